@@ -1,0 +1,64 @@
+#' Inverse of a real square matrix
+#'
+#' Computes `X` with `A %*% X` equal to the identity, in double precision,
+#' through 'Armadillo' `inv()` over R's LAPACK.
+#'
+#' @param X A square matrix of type double, integer, logical, complex or raw.
+#'   Types other than double are coerced by R (`as.double()` rules and
+#'   warnings: a complex matrix loses its imaginary parts with R's warning).
+#'   Attributes other than `dim` are ignored.
+#'
+#' @returns A new double matrix with the same `dim` as `X` and no other
+#'   attribute (no dimnames). A 0 x 0 matrix gives a 0 x 0 matrix.
+#'
+#' @section Routes:
+#' The first route below that applies and accepts the matrix is taken; it
+#' decides the last bits of the result.
+#'
+#' 1. 1 x 1: `1 / a`, exactly.
+#' 2. 2 x 2: the closed form `(d, -c, -b, a) / det`, exactly, unless
+#'    `abs(det) < 2^-52`, `abs(det) > 2^52` or `det` is `NaN`.
+#' 3. 3 x 3: the adjugate divided by the determinant, with the same
+#'    determinant bounds, unless the first diagonal element of `A %*% X`
+#'    differs from 1 by `1e-10` or more.
+#' 4. Diagonal (every off-diagonal element is zero, `-0` included): the
+#'    reciprocals of the diagonal, exactly, without LAPACK.
+#' 5. Upper or lower triangular: LAPACK `dtrtri`; the other triangle of the
+#'    result is exactly zero.
+#' 6. 100 rows or more and symmetric to within `100 * .Machine$double.eps`
+#'    (absolute or relative), with a finite diagonal that is not all tiny:
+#'    LAPACK `dsytrf` and `dsytri` on the lower triangle; the result is
+#'    exactly symmetric and the upper triangle of `X` is not read.
+#' 7. Every other matrix: LU factorisation with partial pivoting, LAPACK
+#'    `dgetrf` and `dgetri`.
+#'
+#' No condition number is estimated: a matrix that is singular only in exact
+#' arithmetic, or ill-conditioned, returns large or non-finite elements
+#' without a message. `NaN` and infinite elements are not refused.
+#'
+#' @section Errors:
+#' Errors are R conditions with the C++ exception type as first class, then
+#' `"C++Error"`, `"error"`, `"condition"` (see [Veltrisan-package]):
+#'
+#' * `"std::logic_error"`, `inv(): given matrix must be square sized`: `X`
+#'   is not square (0 x n and n x 0 included);
+#' * `"std::runtime_error"`, `inv(): matrix is singular`: a route met an
+#'   exact zero (a zero 1 x 1 element, a zero on the diagonal of a diagonal or
+#'   triangular matrix, an exactly zero pivot);
+#' * `"Rcpp::not_a_matrix"`, `"Rcpp::not_compatible"`, `"std::bad_alloc"`
+#'   and the size limit, as for every routine of the package.
+#'
+#' @examples
+#' A <- matrix(c(1, 3, 2, 4), 2)
+#' inverseMatrix(A)                   # exactly rbind(c(-2, 1), c(1.5, -0.5))
+#' max(abs(A %*% inverseMatrix(A) - diag(2)))
+#'
+#' inverseMatrix(diag(c(2L, 4L, 8L)))  # integer input, exact reciprocals
+#'
+#' # A singular matrix is an error of class "std::runtime_error"
+#' tryCatch(inverseMatrix(matrix(c(1, 2, 2, 4), 2)),
+#'          "std::runtime_error" = function(e) conditionMessage(e))
+#' @name inverseMatrix
+#' @usage inverseMatrix(X)
+#' @export
+NULL

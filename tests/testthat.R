@@ -1,0 +1,4 @@
+library(testthat)
+library(Veltrisan)
+
+test_check("Veltrisan")

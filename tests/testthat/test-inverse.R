@@ -1,0 +1,150 @@
+# Which route a matrix takes decides the last bits of its inverse; the routes
+# with closed forms are checked bit for bit.
+
+expect_singular <- function(x, label = NULL) {
+  expect_error(
+    inverseMatrix(x), "inv(): matrix is singular",
+    fixed = TRUE, class = "std::runtime_error", label = label
+  )
+}
+
+rel_residual <- function(a, x) {
+  max(abs(a %*% x - diag(nrow(a)))) / max(1, max(abs(x)))
+}
+
+sym_matrix <- function(n, seed) {
+  set.seed(seed)
+  a <- matrix(rnorm(n * n), n)
+  a <- a + t(a)
+  diag(a) <- diag(a) + n
+  a
+}
+
+test_that("1 x 1 is the reciprocal", {
+  cases <- list(
+    list(a = 4, x = 0.25),
+    list(a = -8, x = -0.125),
+    list(a = NaN, x = NaN),
+    list(a = Inf, x = 0),
+    list(a = -Inf, x = -0)
+  )
+  for (case in cases) {
+    expect_identical(inverseMatrix(matrix(case$a)), matrix(case$x), label = case$a)
+  }
+  expect_singular(matrix(0))
+  expect_singular(matrix(-0))
+})
+
+test_that("empty and non-square arguments", {
+  expect_identical(inverseMatrix(matrix(0, 0, 0)), matrix(0, 0, 0))
+  expect_error(
+    inverseMatrix(matrix(1, 2, 3)), "inv(): given matrix must be square sized",
+    fixed = TRUE, class = "std::logic_error"
+  )
+})
+
+test_that("2 x 2 uses the closed form while its determinant is in bounds", {
+  closed_form <- function(a) {
+    det <- a[1, 1] * a[2, 2] - a[1, 2] * a[2, 1]
+    matrix(c(a[2, 2], -a[2, 1], -a[1, 2], a[1, 1]) / det, 2)
+  }
+  a <- rbind(c(1, 2), c(3, 4))
+  expect_identical(inverseMatrix(a), rbind(c(-2, 1), c(1.5, -0.5)))
+  # det = 5 * 2^-52, just above the lower bound: huge elements, no warning.
+  near <- rbind(c(1, 1), c(1, 1 + 1e-15))
+  expect_silent(x <- inverseMatrix(near))
+  expect_identical(x, closed_form(near))
+  expect_equal(x[1, 1], 9.007e14, tolerance = 1e-3)
+})
+
+test_that("2 x 2 outside the determinant bounds goes to the other routes", {
+  # abs(det) = 1e-18: the diagonal route returns exact reciprocals.
+  expect_identical(inverseMatrix(diag(c(1e-9, 1e-9))), diag(1 / c(1e-9, 1e-9)))
+  # abs(det) = 1e18 > 2^52, and abs(det) = 1e-18: LU, no error.
+  for (a in list(rbind(c(1e9, 1), c(1, 1e9)), rbind(c(1e-9, 2e-9), c(3e-9, 5e-9)))) {
+    x <- inverseMatrix(a)
+    expect_equal(x, solve(a), tolerance = 1e-12)
+  }
+  # det == 0: neither diagonal nor triangular, and LU meets a zero pivot.
+  expect_singular(rbind(c(1, 2), c(2, 4)))
+})
+
+test_that("3 x 3 uses the adjugate unless its check fails", {
+  # Integer entries: adjugate and determinant are exact, one rounding each.
+  a <- rbind(c(2, 0, 1), c(1, 3, 2), c(1, 1, 2))
+  cofactor <- function(i, j) (-1)^(i + j) * det(a[-i, -j, drop = FALSE])
+  adj <- round(outer(1:3, 1:3, Vectorize(function(i, j) cofactor(j, i))))
+  expect_identical(inverseMatrix(a), adj / 6)
+  # det ~ -3e-10 is in bounds, but the check misses 1 by ~4e-6: LU instead.
+  b <- rbind(c(1, 2, 3), c(4, 5, 6), c(7, 8, 9 + 1e-10))
+  expect_silent(x <- inverseMatrix(b))
+  expect_equal(x, solve(b), tolerance = 1e-5)
+  # det == 0 with a zero on the diagonal: the diagonal route reports it.
+  expect_singular(diag(c(1, 0, 2)))
+})
+
+test_that("diagonal matrices get exact reciprocals without LAPACK", {
+  d <- c(3, -0.5, 1e-300, 7, Inf)
+  expect_identical(inverseMatrix(diag(d)), diag(1 / d))
+  with_neg_zero <- diag(c(2, 4, 8, 16))
+  with_neg_zero[2, 1] <- -0
+  expect_identical(inverseMatrix(with_neg_zero), diag(c(0.5, 0.25, 0.125, 0.0625)))
+  expect_singular(diag(c(1, 2, 0, 4)))
+})
+
+test_that("triangular matrices keep the other triangle exactly zero", {
+  set.seed(3)
+  u <- matrix(rnorm(16), 4)
+  u[lower.tri(u)] <- 0
+  diag(u) <- c(2, -3, 4, 5)
+  for (a in list(upper = u, lower = t(u))) {
+    x <- inverseMatrix(a)
+    zero <- if (identical(a, u)) lower.tri(x) else upper.tri(x)
+    expect_true(all(x[zero] == 0))
+    expect_lt(rel_residual(a, x), 1e-14)
+    a[3, 3] <- 0
+    expect_singular(a)
+  }
+})
+
+test_that("from 100 rows a symmetric matrix gets an exactly symmetric inverse", {
+  a <- sym_matrix(100, 1)
+  x <- inverseMatrix(a)
+  expect_identical(x, t(x))
+  expect_lt(rel_residual(a, x), 1e-12)
+  # The upper triangle is not read: tiny relative changes change nothing.
+  b <- a
+  up <- upper.tri(b)
+  b[up] <- b[up] * (1 + 1e-14)
+  expect_identical(inverseMatrix(b), x)
+  # A change of 1e-12 in one element breaks the symmetry test: LU route.
+  c <- a
+  c[1, 2] <- c[1, 2] * (1 + 1e-12)
+  expect_false(identical(inverseMatrix(c), t(inverseMatrix(c))))
+})
+
+test_that("symmetric matrices that fail the symmetry test go through LU", {
+  cases <- list(
+    rows_99 = sym_matrix(99, 2),
+    zero_diagonal = local({
+      a <- sym_matrix(100, 3)
+      diag(a) <- 0
+      a
+    })
+  )
+  for (name in names(cases)) {
+    a <- cases[[name]]
+    x <- inverseMatrix(a)
+    expect_false(identical(x, t(x)), label = name)
+    expect_lt(rel_residual(a, x), 1e-10)
+  }
+})
+
+test_that("general matrices are inverted by LU, singular ones refused", {
+  set.seed(11)
+  for (n in c(4, 10, 60)) {
+    a <- matrix(rnorm(n * n), n)
+    expect_lt(rel_residual(a, inverseMatrix(a)), 1e-11)
+  }
+  expect_singular(rbind(c(1, 2, 3, 4), c(2, 3, 4, 5), c(1, 2, 3, 4), c(4, 1, 2, 2)))
+})

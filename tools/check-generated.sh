@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Fails when regenerating the Rcpp glue or the roxygen2 output would change
+# anything that is committed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+mkdir "$tmp/Veltrisan"
+cp -R DESCRIPTION NAMESPACE R src man "$tmp/Veltrisan/"
+rm -f "$tmp"/Veltrisan/src/*.o "$tmp"/Veltrisan/src/*.so
+Rscript -e 'Rcpp::compileAttributes(commandArgs(TRUE)[1])' \
+        -e 'roxygen2::roxygenise(commandArgs(TRUE)[1], load_code = roxygen2::load_source)' \
+        "$tmp/Veltrisan" >/dev/null
+changed=0
+for f in src/RcppExports.cpp R/RcppExports.R NAMESPACE man; do
+  diff -r "$f" "$tmp/Veltrisan/$f" || changed=1
+done
+if [ "$changed" -ne 0 ]; then
+  echo "generated files are out of date: run 'make document' and commit" >&2
+  exit 1
+fi
+echo "generated files are up to date"
