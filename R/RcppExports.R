@@ -5,3 +5,7 @@ inverseMatrix <- function(X) {
     .Call(`_Veltrisan_inverseMatrix`, X)
 }
 
+sqrtMatrix <- function(X) {
+    .Call(`_Veltrisan_sqrtMatrix`, X)
+}
+

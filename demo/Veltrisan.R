@@ -21,3 +21,24 @@ res <- tryCatch(
   "std::runtime_error" = function(e) conditionMessage(e)
 )
 cat("\nsingular matrix:", res, "\n")
+
+show_sqrt <- function(name, a) {
+  x <- sqrtMatrix(a)
+  cat("\n== principal square root of", name, "==\n")
+  print(zapsmall(x))
+  cat(
+    "imaginary parts exactly zero:", all(Im(x) == 0),
+    "  residual max|X X - A| / max|A| =", format(max(Mod(x %*% x - a)) / max(abs(a))), "\n"
+  )
+}
+
+show_sqrt("a diagonal matrix with a negative entry", diag(c(4, -9, 1)))
+show_sqrt("a 4 x 4 symmetric positive definite matrix (real route)", matrix(1, 4, 4) + diag(3, 4))
+show_sqrt("a classic 2 x 2 example (root rbind(c(5, 2), c(4, 7)))", rbind(c(33, 24), c(48, 57)))
+show_sqrt("a rotation by 90 degrees", rbind(c(0, -1), c(1, 0)))
+
+res <- tryCatch(
+  sqrtMatrix(matrix(c(1, NaN, 2, 3), 2)),
+  "std::runtime_error" = function(e) conditionMessage(e)
+)
+cat("\nNaN in a general matrix:", res, "\n")

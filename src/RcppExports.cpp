@@ -23,9 +23,21 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// sqrtMatrix
+arma::cx_mat sqrtMatrix(arma::mat X);
+RcppExport SEXP _Veltrisan_sqrtMatrix(SEXP XSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< arma::mat >::type X(XSEXP);
+    rcpp_result_gen = Rcpp::wrap(sqrtMatrix(X));
+    return rcpp_result_gen;
+END_RCPP
+}
 
 static const R_CallMethodDef CallEntries[] = {
     {"_Veltrisan_inverseMatrix", (DL_FUNC) &_Veltrisan_inverseMatrix, 1},
+    {"_Veltrisan_sqrtMatrix", (DL_FUNC) &_Veltrisan_sqrtMatrix, 1},
     {NULL, NULL, 0}
 };
 

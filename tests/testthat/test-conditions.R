@@ -7,6 +7,14 @@ failures <- list(
     call = function() inverseMatrix(matrix(1, 2, 3)),
     class = "std::logic_error", message = "inv(): given matrix must be square sized"
   ),
+  sqrt_non_square = list(
+    call = function() sqrtMatrix(matrix(1, 2, 3)),
+    class = "std::logic_error", message = "sqrtmat(): given matrix must be square sized"
+  ),
+  schur_failed = list(
+    call = function() sqrtMatrix(matrix(c(1, NaN, 2, 3), 2)),
+    class = "std::runtime_error", message = "sqrtmat(): schur decomposition failed"
+  ),
   not_a_matrix = list(
     call = function() inverseMatrix(c(1, 2)),
     class = "Rcpp::not_a_matrix", message = "Not a matrix."

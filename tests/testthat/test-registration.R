@@ -1,7 +1,7 @@
 test_that("loading registers exactly the package's routines", {
   routines <- getDLLRegisteredRoutines("Veltrisan")
   calls <- routines$.Call
-  expect_identical(names(calls)[1], "_Veltrisan_inverseMatrix")
+  expect_identical(names(calls), c("_Veltrisan_inverseMatrix", "_Veltrisan_sqrtMatrix"))
   expect_true(all(vapply(calls, function(r) r$numParameters, 1L) == 1L))
   for (kind in c(".C", ".Fortran", ".External")) {
     expect_length(routines[[kind]], 0)
@@ -23,11 +23,15 @@ test_that("R refuses a call with the wrong number of arguments", {
   )
 })
 
-test_that("the exported wrapper passes its one argument straight through", {
-  expect_identical(names(formals(inverseMatrix)), "X")
-  x <- matrix(c(2, 0, 0, 4), 2)
-  expect_identical(
-    inverseMatrix(x),
-    .Call("_Veltrisan_inverseMatrix", x, PACKAGE = "Veltrisan")
-  )
+test_that("the exported wrappers pass their one argument straight through", {
+  x <- matrix(c(2, 1, 1, 4), 2)
+  wrappers <- list(inverseMatrix = inverseMatrix, sqrtMatrix = sqrtMatrix)
+  for (name in names(wrappers)) {
+    expect_identical(names(formals(wrappers[[name]])), "X")
+    expect_identical(
+      wrappers[[name]](x),
+      .Call(paste0("_Veltrisan_", name), x, PACKAGE = "Veltrisan"),
+      label = name
+    )
+  }
 })

@@ -1,0 +1,89 @@
+#' Principal square root of a real square matrix
+#'
+#' Computes the matrix `X` with `X %*% X` equal to `A` whose eigenvalues all
+#' have positive real parts, through 'Armadillo' `sqrtmat()` over R's LAPACK.
+#' The result is complex, since a real matrix with negative eigenvalues has
+#' no real square root.
+#'
+#' @param X A square matrix of type double, integer, logical, complex or raw.
+#'   Types other than double are coerced by R (`as.double()` rules and
+#'   warnings). Attributes other than `dim` are ignored.
+#'
+#' @returns A new complex matrix with the same `dim` as `X` and no other
+#'   attribute. A 0 x 0 matrix gives a 0 x 0 matrix.
+#'
+#' @section Routes:
+#' The first route that applies is taken:
+#'
+#' 1. 1 x 1: the complex square root of `a + 0i`: `sqrt(4)` is `2+0i`,
+#'    `sqrt(-4)` is `0+2i`, `-Inf` gives `0+Inf i`, `NaN` gives `NaN` in both
+#'    parts.
+#' 2. Diagonal (every off-diagonal element is zero, `-0` included): the
+#'    square roots of the diagonal, as for 1 x 1; every off-diagonal element
+#'    of the result is exactly `0+0i`. No LAPACK call.
+#' 3. Order 4 or more and plausibly symmetric positive definite (a positive,
+#'    finite diagonal that is not all tiny; each element below the diagonal
+#'    smaller than the largest diagonal element, within
+#'    `100 * .Machine$double.eps` of its mirror, and less than half the sum
+#'    of the two diagonal elements it couples): an eigen-decomposition of the
+#'    upper triangle (LAPACK `dsyevd`, then `dsyev`). The lower triangle is
+#'    not read. If every eigenvalue is positive the result is
+#'    `V diag(sqrt(lambda)) t(V)` with **imaginary parts exactly zero**;
+#'    otherwise the route is dropped silently for the next one.
+#' 4. Every other matrix: the complex Schur decomposition (LAPACK `zgees`)
+#'    and the Björck-Hammarling recurrence. Imaginary parts are in general
+#'    not exactly zero, even when a real root exists. For an eigenvalue on the
+#'    negative real axis the branch follows the sign of the imaginary part
+#'    that LAPACK computes for it.
+#'
+#' A singular matrix, or one without a square root, is not detected: where
+#' the recurrence divides by zero (a nilpotent matrix, say) the result holds
+#' infinite or `NaN` elements, without a message.
+#'
+#' @section Console output:
+#' On route 3, when `X[n - 1, 1]` differs from `X[1, n - 1]` or `X[n, 1]`
+#' from `X[1, n]` by more than `1e4 * .Machine$double.eps` (only a `NaN` in
+#' one of these places can do that once the route is taken), this warning is
+#' written to R's error console, at most once per call:
+#'
+#' ```
+#'
+#' warning: sqrtmat(): given matrix is not symmetric
+#' ```
+#'
+#' It is not an R warning: `suppressWarnings()` and `tryCatch(warning = )`
+#' do not see it, and the result is unaffected. Nothing else is ever printed.
+#'
+#' @section Errors:
+#' Errors are R conditions with the C++ exception type as first class, then
+#' `"C++Error"`, `"error"`, `"condition"` (see [Veltrisan-package]):
+#'
+#' * `"std::logic_error"`, `sqrtmat(): given matrix must be square sized`:
+#'   `X` is not square;
+#' * `"std::runtime_error"`, `sqrtmat(): schur decomposition failed`: LAPACK
+#'   could not compute the Schur decomposition. With R's LAPACK this is what
+#'   a `NaN` (or `NA`) inside the coupled part of an argument on route 4
+#'   leads to; such arguments are refused at once, before the decomposition
+#'   would iterate to its limit. Earlier Armadillo-based code returned an
+#'   empty 0 x 0 matrix here instead.
+#' * `"Rcpp::not_a_matrix"`, `"Rcpp::not_compatible"`, `"std::bad_alloc"`
+#'   and the size limit, as for every routine of the package.
+#'
+#' @examples
+#' sqrtMatrix(diag(c(4, -9, 0)))   # diag(2+0i, 0+3i, 0+0i), exactly
+#'
+#' A <- matrix(1, 4, 4) + diag(3, 4)  # symmetric positive definite
+#' X <- sqrtMatrix(A)
+#' all(Im(X) == 0)                    # TRUE: the symmetric route is real
+#' max(abs(Re(X) %*% Re(X) - A))
+#'
+#' B <- rbind(c(1, 2), c(-3, 4))      # complex eigenvalues 2.5 +- 1.94i
+#' Y <- sqrtMatrix(B)
+#' max(Mod(Y %*% Y - B))
+#'
+#' tryCatch(sqrtMatrix(matrix(c(1, NaN, 2, 3), 2)),
+#'          "std::runtime_error" = function(e) conditionMessage(e))
+#' @name sqrtMatrix
+#' @usage sqrtMatrix(X)
+#' @export
+NULL

@@ -1,0 +1,206 @@
+# Square root: the route cases, the one console warning, and the failure of
+# the Schur decomposition, which is raised instead of returning 0 x 0.
+
+symmetry_warning <- "\nwarning: sqrtmat(): given matrix is not symmetric"
+
+# Everything sqrtMatrix(x) writes to R's output and error consoles.
+console_of <- function(x) {
+  out <- NULL
+  err <- capture_stderr(
+    out <- utils::capture.output(r <- try(sqrtMatrix(x), silent = TRUE))
+  )
+  paste0(paste(out, collapse = "\n"), err)
+}
+
+rel_residual <- function(x, a) max(Mod(x %*% x - a)) / max(abs(a))
+
+four_ones <- function() {
+  a <- matrix(1, 4, 4)
+  diag(a) <- 4
+  a
+}
+
+expect_schur_failure <- function(x, label = NULL) {
+  expect_error(
+    sqrtMatrix(x), "sqrtmat(): schur decomposition failed",
+    fixed = TRUE, class = "std::runtime_error", label = label
+  )
+}
+
+test_that("a non-square argument is refused before anything is computed", {
+  expect_error(
+    sqrtMatrix(matrix(1, 2, 3)), "sqrtmat(): given matrix must be square sized",
+    fixed = TRUE, class = "std::logic_error"
+  )
+  expect_identical(console_of(matrix(1, 2, 3)), "")
+})
+
+test_that("0 x 0 gives 0 x 0; order 1 follows the C library's csqrt", {
+  expect_identical(sqrtMatrix(matrix(0, 0, 0)), matrix(complex(), 0, 0))
+  cases <- list(
+    list(a = 4, root = complex(real = 2, imaginary = 0)),
+    list(a = -4, root = complex(real = 0, imaginary = 2)),
+    list(a = 0, root = complex(real = 0, imaginary = 0)),
+    list(a = NaN, root = complex(real = NaN, imaginary = NaN)),
+    list(a = Inf, root = complex(real = Inf, imaginary = 0)),
+    list(a = -Inf, root = complex(real = 0, imaginary = Inf))
+  )
+  for (case in cases) {
+    expect_identical(sqrtMatrix(matrix(case$a)), matrix(case$root), label = case$a)
+  }
+})
+
+test_that("diagonal matrices are rooted element by element, exactly", {
+  expect_identical(
+    sqrtMatrix(diag(c(4, -9, 0))),
+    diag(c(2 + 0i, 0 + 3i, 0 + 0i))
+  )
+  d <- diag(c(16, NaN, 0.25, -1))
+  d[1, 2] <- -0 # -0 is zero: still diagonal
+  r <- sqrtMatrix(d)
+  expect_identical(diag(r), c(4 + 0i, complex(real = NaN, imaginary = NaN), 0.5 + 0i, 1i))
+  expect_true(all(r[row(r) != col(r)] == 0))
+  expect_identical(console_of(d), "")
+})
+
+test_that("from order 4 a symmetric positive definite matrix has a real root", {
+  a <- four_ones()
+  r <- sqrtMatrix(a)
+  expect_true(all(Im(r) == 0))
+  expect_lt(rel_residual(Re(r), a), 1e-14)
+  expect_identical(console_of(a), "")
+  # The lower triangle is not read.
+  b <- a
+  b[lower.tri(b)] <- b[lower.tri(b)] * (1 + 1e-15)
+  expect_identical(sqrtMatrix(b), r)
+})
+
+test_that("a NaN below the diagonal keeps the symmetric result", {
+  a <- four_ones()
+  r <- sqrtMatrix(a)
+  cases <- list(
+    # (4, 1) is compared by the corner symmetry check: one warning.
+    corner = list(pos = c(4, 1), console = symmetry_warning),
+    # (2, 1) is not compared: silent.
+    inner = list(pos = c(2, 1), console = "")
+  )
+  for (name in names(cases)) {
+    x <- a
+    x[cases[[name]]$pos[1], cases[[name]]$pos[2]] <- NaN
+    expect_identical(console_of(x), cases[[name]]$console, label = name)
+    expect_silent(capture_stderr(rx <- sqrtMatrix(x)))
+    expect_identical(rx, r, label = name)
+  }
+})
+
+test_that("the warning goes to the error console once and is no R warning", {
+  x <- four_ones()
+  x[3, 1] <- NaN # (n - 1, 1)
+  x[4, 1] <- NaN # (n, 1): a second failing pair, still one warning
+  expect_identical(console_of(x), symmetry_warning)
+  expect_no_warning(capture_stderr(sqrtMatrix(x)))
+})
+
+test_that("every other matrix takes the Schur route", {
+  # Symmetric positive definite, but below order 4.
+  a <- rbind(c(2, 1), c(1, 2))
+  r <- sqrtMatrix(a)
+  expect_lt(rel_residual(r, a), 1e-14)
+  expect_lt(max(abs(Im(r))), 1e-15)
+  # Passes the guess, but has the eigenvalue -1.7: silent fall-back.
+  b <- matrix(-0.9, 4, 4)
+  diag(b) <- 1
+  expect_identical(console_of(b), "")
+  rb <- sqrtMatrix(b)
+  expect_gt(max(abs(Im(rb))), 0.1)
+  expect_lt(rel_residual(rb, b), 1e-14)
+  # Nilpotent: no root, no message, non-finite elements.
+  n <- rbind(c(0, 1), c(0, 0))
+  expect_identical(console_of(n), "")
+  expect_false(all(is.finite(sqrtMatrix(n))))
+})
+
+test_that("the root is principal: eigenvalues in the right half-plane", {
+  set.seed(20)
+  for (n in c(3, 8, 30, 80)) {
+    # Complex eigenvalues, none on the closed negative real axis.
+    a <- matrix(rnorm(n * n), n) + diag(1.5 * sqrt(n), n)
+    expect_false(any(abs(Im(eigen(a)$values)) < 1e-12 & Re(eigen(a)$values) <= 0))
+    r <- sqrtMatrix(a)
+    expect_lt(rel_residual(r, a), 1e-11)
+    expect_true(all(Re(eigen(r, only.values = TRUE)$values) > 0), label = n)
+  }
+})
+
+test_that("published matrices have their known principal roots", {
+  s <- rbind(c(2, 1, 0, 0), c(1, 3, 1, 0), c(0, 1, 4, 1), c(0, 0, 1, 5))
+  c45 <- sqrt(0.5)
+  cases <- list(
+    # The principal one of the four roots of this classic example.
+    classic = list(a = rbind(c(33, 24), c(48, 57)), root = rbind(c(5, 2), c(4, 7))),
+    # A Jordan block: sqrt(lambda) on the diagonal, 1 / (2 sqrt(lambda)) above.
+    jordan = list(a = rbind(c(4, 1), c(0, 4)), root = rbind(c(2, 0.25), c(0, 2))),
+    # The rotation by 90 degrees has the rotation by 45 degrees as its root.
+    rotation = list(a = rbind(c(0, -1), c(1, 0)), root = rbind(c(c45, -c45), c(c45, c45))),
+    # A square of a known symmetric positive definite matrix (symmetric route).
+    spd_square = list(a = s %*% s, root = s)
+  )
+  for (name in names(cases)) {
+    r <- sqrtMatrix(cases[[name]]$a)
+    expect_equal(Re(r), cases[[name]]$root, tolerance = 1e-13, label = name)
+    expect_lt(max(abs(Im(r))), 1e-13)
+  }
+  expect_true(all(Im(sqrtMatrix(s %*% s)) == 0))
+})
+
+test_that("a failed Schur decomposition is an error, never an empty result", {
+  set.seed(5)
+  general <- matrix(rnorm(36), 6)
+  cases <- list(
+    small = matrix(c(1, NaN, 2, 3), 2),
+    na = matrix(c(1, NA, 2, 3), 2),
+    upper = replace(general, cbind(2, 5), NaN),
+    diagonal = replace(general, cbind(3, 3), NaN),
+    lower = replace(general, cbind(6, 1), NaN),
+    # Passes the symmetric guess with a NaN that only the solver would see.
+    symmetric_upper = replace(four_ones(), cbind(1, 3), NaN),
+    # Symmetric route dropped (eigenvalue -1.7), then Schur meets the NaN.
+    indefinite_lower = local({
+      b <- matrix(-0.9, 4, 4)
+      diag(b) <- 1
+      b[3, 2] <- NaN
+      b
+    }),
+    large = replace(matrix(rnorm(150^2), 150), cbind(70, 20), NaN)
+  )
+  for (name in names(cases)) {
+    expect_schur_failure(cases[[name]], label = name)
+  }
+  expect_identical(console_of(cases$small), "")
+})
+
+test_that("NaNs that the Schur decomposition survives still give a result", {
+  set.seed(8)
+  upper <- matrix(rnorm(25), 5)
+  upper[lower.tri(upper)] <- 0
+  upper[1, 4] <- NaN
+  block <- matrix(rnorm(64), 8)
+  block[5:8, 1:4] <- 0
+  block[2, 7] <- NaN # in the coupling block only
+  for (x in list(upper = upper, block = block)) {
+    r <- sqrtMatrix(x)
+    expect_identical(dim(r), dim(x))
+    expect_true(anyNA(r))
+  }
+  # Infinite elements are no NaN: LAPACK answers at once.
+  inf <- replace(matrix(rnorm(16), 4), cbind(2, 3), Inf)
+  expect_identical(dim(sqrtMatrix(inf)), c(4L, 4L))
+})
+
+test_that("coerced arguments and results keep the frame's guarantees", {
+  x <- structure(diag(c(4L, 9L)), dimnames = list(c("a", "b"), NULL))
+  r <- sqrtMatrix(x)
+  expect_identical(r, diag(c(2 + 0i, 3 + 0i)))
+  expect_identical(attributes(r), list(dim = c(2L, 2L)))
+  expect_error(sqrtMatrix(1:4), "Not a matrix.", fixed = TRUE, class = "Rcpp::not_a_matrix")
+})
