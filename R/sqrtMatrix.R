@@ -63,9 +63,13 @@
 #' * `"std::runtime_error"`, `sqrtmat(): schur decomposition failed`: LAPACK
 #'   could not compute the Schur decomposition. With R's LAPACK this is what
 #'   a `NaN` (or `NA`) inside the coupled part of an argument on route 4
-#'   leads to; such arguments are refused at once, before the decomposition
-#'   would iterate to its limit. Earlier Armadillo-based code returned an
-#'   empty 0 x 0 matrix here instead.
+#'   leads to, and also infinities that couple rows to each other. Such
+#'   arguments are refused at once, before the decomposition would iterate
+#'   to its limit (seconds at 100 x 100). A `NaN` that the decomposition
+#'   survives (above the diagonal of a triangular matrix, say) still gives a
+#'   result, with `NaN` elements. Plain 'Armadillo' `sqrtmat()` returns an
+#'   empty 0 x 0 matrix on this failure, which would pass for the root of an
+#'   empty argument.
 #' * `"Rcpp::not_a_matrix"`, `"Rcpp::not_compatible"`, `"std::bad_alloc"`
 #'   and the size limit, as for every routine of the package.
 #'

@@ -77,9 +77,13 @@ Errors are R conditions with the C++ exception type as first class, then
 \item \code{"std::runtime_error"}, \verb{sqrtmat(): schur decomposition failed}: LAPACK
 could not compute the Schur decomposition. With R's LAPACK this is what
 a \code{NaN} (or \code{NA}) inside the coupled part of an argument on route 4
-leads to; such arguments are refused at once, before the decomposition
-would iterate to its limit. Earlier Armadillo-based code returned an
-empty 0 x 0 matrix here instead.
+leads to, and also infinities that couple rows to each other. Such
+arguments are refused at once, before the decomposition would iterate
+to its limit (seconds at 100 x 100). A \code{NaN} that the decomposition
+survives (above the diagonal of a triangular matrix, say) still gives a
+result, with \code{NaN} elements. Plain 'Armadillo' \code{sqrtmat()} returns an
+empty 0 x 0 matrix on this failure, which would pass for the root of an
+empty argument.
 \item \code{"Rcpp::not_a_matrix"}, \code{"Rcpp::not_compatible"}, \code{"std::bad_alloc"}
 and the size limit, as for every routine of the package.
 }

@@ -1,5 +1,6 @@
 // Early detection of square-root arguments whose complex Schur decomposition
-// is bound to fail.
+// is bound to fail because of a NaN (or of infinities, which zgees's scaling
+// turns into NaNs).
 //
 // LAPACK's zgees never converges when a NaN lies inside an unreduced block of
 // the Hessenberg form it iterates on: every QR sweep over the block spreads the
@@ -36,7 +37,7 @@ inline bool symmetric_route_answers(const arma::mat& X) {
   return arma::eig_sym(eigval, eigvec, upper, "dc") && arma::all(eigval > 0.0);
 }
 
-inline bool hessenberg_block_has_nan(const arma::mat& X) {
+inline bool unreduced_block_not_finite(const arma::mat& X) {
   typedef arma::blas_int blas_int;
   arma::cx_mat H = arma::conv_to<arma::cx_mat>::from(X);
   blas_int n = blas_int(H.n_rows), ilo = 0, ihi = 0, info = 0;
@@ -58,19 +59,26 @@ inline bool hessenberg_block_has_nan(const arma::mat& X) {
   for (arma::uword k = first; k < arma::uword(ihi); ++k) {
     const bool block_ends = (k + 1 == arma::uword(ihi)) || H(k + 1, k) == 0.0;
     if (!block_ends) continue;
-    if (k > first && H.submat(first, first, k, k).has_nan()) return true;
+    if (k > first && !H.submat(first, first, k, k).is_finite()) return true;
     first = k + 1;
   }
   return false;
 }
 
 // True when sqrtmat(X) would end in a failed Schur decomposition because of a
-// NaN, decided without running that decomposition.
-inline bool schur_meets_nan(const arma::mat& X) {
-  if (!X.is_square() || X.n_rows < 2 || !X.has_nan() || X.is_diagmat()) {
+// non-finite element, decided without running that decomposition.
+inline bool schur_bound_to_fail(const arma::mat& X) {
+  if (!X.is_square() || X.n_rows < 2 || X.is_finite() || X.is_diagmat()) {
     return false;
   }
-  return !symmetric_route_answers(X) && hessenberg_block_has_nan(X);
+  if (X.has_nan()) {
+    return !symmetric_route_answers(X) && unreduced_block_not_finite(X);
+  }
+  // Infinite elements but no NaN: the symmetric route is never tried, and
+  // zgees first scales the matrix by BIGNUM / Inf = 0, which leaves a NaN
+  // where each infinity was and a zero everywhere else.
+  const arma::mat scaled = X * 0.0;
+  return unreduced_block_not_finite(scaled);
 }
 
 } // namespace veltrisan

@@ -171,7 +171,9 @@ test_that("a failed Schur decomposition is an error, never an empty result", {
       b[3, 2] <- NaN
       b
     }),
-    large = replace(matrix(rnorm(150^2), 150), cbind(70, 20), NaN)
+    large = replace(matrix(rnorm(150^2), 150), cbind(70, 20), NaN),
+    # Two infinities coupling rows 1 and 2: zgees's scaling makes them NaNs.
+    infinities = replace(general, cbind(c(1, 2), c(2, 1)), c(Inf, -Inf))
   )
   for (name in names(cases)) {
     expect_schur_failure(cases[[name]], label = name)
@@ -192,9 +194,11 @@ test_that("NaNs that the Schur decomposition survives still give a result", {
     expect_identical(dim(r), dim(x))
     expect_true(anyNA(r))
   }
-  # Infinite elements are no NaN: LAPACK answers at once.
+  # A single infinity: LAPACK answers at once, with non-finite elements.
   inf <- replace(matrix(rnorm(16), 4), cbind(2, 3), Inf)
-  expect_identical(dim(sqrtMatrix(inf)), c(4L, 4L))
+  r <- sqrtMatrix(inf)
+  expect_identical(dim(r), c(4L, 4L))
+  expect_false(all(is.finite(r)))
 })
 
 test_that("coerced arguments and results keep the frame's guarantees", {

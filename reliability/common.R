@@ -1,0 +1,40 @@
+# Shared by the reliability scripts: run one routine call and classify what
+# came back, checking the invariants every call must keep.
+
+suppressMessages(library(Veltrisan))
+
+routines <- list(inverse = inverseMatrix, sqrt = sqrtMatrix)
+result_type <- c(inverse = "double", sqrt = "complex")
+
+# Calls routine `name` on x. Returns "ok", "error:<class>" or a string that
+# starts with "VIOLATION" saying which invariant broke. R's own coercion
+# warnings are let through (muffled and counted in `warnings_seen`).
+warnings_seen <- 0L
+checked_call <- function(name, x) {
+  before <- unserialize(serialize(x, NULL))
+  seed <- .Random.seed
+  res <- tryCatch(
+    withCallingHandlers(
+      routines[[name]](x),
+      warning = function(w) {
+        warnings_seen <<- warnings_seen + 1L
+        invokeRestart("muffleWarning")
+      }
+    ),
+    error = function(e) e
+  )
+  if (!identical(x, before)) return("VIOLATION: argument modified")
+  if (!identical(.Random.seed, seed)) return("VIOLATION: random-number state changed")
+  if (inherits(res, "error")) {
+    if (!inherits(res, "C++Error")) {
+      return(paste("VIOLATION: error without C++Error class:", conditionMessage(res)))
+    }
+    return(paste0("error:", class(res)[1]))
+  }
+  dx <- dim(x)
+  if (!identical(attributes(res), list(dim = dx)) || !is.integer(dim(res))) {
+    return("VIOLATION: result attributes are not exactly an integer dim equal to the argument's")
+  }
+  if (typeof(res) != result_type[[name]]) return("VIOLATION: result of the wrong type")
+  "ok"
+}
