@@ -2,7 +2,8 @@
 R ?= R
 RSCRIPT ?= Rscript
 
-.PHONY: help deps deps-dev document check-generated install test check demo clean
+.PHONY: help deps document check-generated install test check demo clean \
+	sanitize valgrind gctorture fuzz memfault soak reliability deps-bench bench bench-quick
 
 help:
 	@echo "make demo     install what is missing, build the package, run the demo"
@@ -10,6 +11,10 @@ help:
 	@echo "make test     install the package and run the test suite"
 	@echo "make deps     install missing or too-old CRAN dependencies"
 	@echo "make document regenerate the Rcpp glue, NAMESPACE and man/"
+	@echo "make reliability  sanitize, gctorture, fuzz, memfault and soak (what CI runs)"
+	@echo "make valgrind the test suite under valgrind memcheck"
+	@echo "make bench    benchmarks against peers and LAPACK floors (bench/results/)"
+	@echo "make bench-quick  the same script on the smallest sizes (build/bench-quick/)"
 
 deps:
 	$(RSCRIPT) tools/deps.R core dev
@@ -31,6 +36,36 @@ check: check-generated
 
 demo: install
 	$(RSCRIPT) -e 'demo("Veltrisan", package = "Veltrisan", ask = FALSE, echo = TRUE)'
+
+sanitize: deps
+	bash reliability/sanitize.sh
+
+valgrind: install
+	bash reliability/valgrind.sh
+
+gctorture: install
+	$(RSCRIPT) reliability/gctorture.R
+
+fuzz: install
+	$(RSCRIPT) reliability/fuzz.R
+
+memfault: install
+	bash reliability/memfault.sh
+
+soak: install
+	$(RSCRIPT) reliability/soak.R
+
+reliability: sanitize gctorture fuzz memfault soak
+
+deps-bench: deps
+	$(RSCRIPT) tools/deps.R bench
+
+bench: install deps-bench
+	bash bench/run.sh full
+	$(RSCRIPT) bench/nan_positions.R
+
+bench-quick: install deps-bench
+	bash bench/run.sh quick
 
 clean:
 	rm -rf build src/*.o src/*.so

@@ -65,7 +65,8 @@ for (i in seq_len(calls)) {
   t1 <- proc.time()[["elapsed"]]
   # The symmetry warning of the square root goes to the error console: keep it
   # out of the log.
-  utils::capture.output(out <- checked_call(name, x), type = "message")
+  exit <- runif(1) < 0.2
+  utils::capture.output(out <- checked_call(name, x, exit_on_warning = exit), type = "message")
   took <- proc.time()[["elapsed"]] - t1
   if (took > slowest) {
     slowest <- took

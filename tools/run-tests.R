@@ -4,7 +4,7 @@ library(testthat)
 results <- as.data.frame(test_dir(
   "tests/testthat",
   package = "Veltrisan", load_package = "installed",
-  reporter = ProgressReporter$new(show_praise = FALSE), stop_on_failure = FALSE
+  reporter = SummaryReporter$new(show_praise = FALSE), stop_on_failure = FALSE
 ))
 failed <- sum(results$failed) + sum(results$error)
 cat(sprintf("%d passed, %d failed\n", sum(results$passed), failed))

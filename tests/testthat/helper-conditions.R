@@ -25,3 +25,11 @@ capture_stderr <- function(expr) {
   on.exit(unlink(path))
   paste(readLines(path, warn = FALSE), collapse = "\n")
 }
+
+# Under AddressSanitizer or valgrind the process's resident size says nothing
+# about leaks (quarantined or shadowed memory); those tools report leaks
+# themselves when the process ends.
+rss_meaningless <- function() {
+  nzchar(Sys.getenv("VELTRISAN_SANITIZED")) || nzchar(Sys.getenv("VELTRISAN_VALGRIND")) ||
+    !file.exists("/proc/self/status")
+}

@@ -35,9 +35,13 @@ test_that("R's condition reaches the caller unchanged", {
 })
 
 test_that("a jump out of the coercion frees the converted matrix", {
-  skip_if_not(file.exists("/proc/self/status"), "no /proc to read RSS from")
   x <- lossy(500) # each leaked conversion would hold 2 MB
   for (name in names(jumps)) {
+    if (rss_meaningless()) {
+      # A leak checker judges these calls when the process ends.
+      for (i in 1:3) expect_s3_class(jumps[[name]](x), "condition")
+      next
+    }
     for (i in 1:10) jumps[[name]](x)
     gc()
     before <- rss_mb()

@@ -1,0 +1,157 @@
+# Benchmarks of Veltrisan against the peers an R user would pick and against
+# the floors set by LAPACK, measured side by side: each round times every
+# method once (bench::mark over a few iterations), in a shuffled order, and
+# the ratios are taken within a round; the tables quote medians of ratios.
+#
+# Usage: Rscript bench/bench.R [full|quick] [label] [outdir]
+# The BLAS in use is whatever R loads; bench/run.sh switches it.
+suppressMessages({
+  library(Veltrisan)
+  library(bench)
+})
+
+args <- commandArgs(trailingOnly = TRUE)
+mode <- if (length(args) >= 1) args[1] else "quick"
+label <- if (length(args) >= 2) args[2] else "REF"
+outdir <- if (length(args) >= 3) args[3] else file.path("build", "bench-quick")
+quick <- identical(mode, "quick")
+dir.create(outdir, recursive = TRUE, showWarnings = FALSE)
+
+blas <- sessionInfo()$BLAS
+lapack <- sessionInfo()$LAPACK
+threads <- Sys.getenv("OPENBLAS_NUM_THREADS", "default")
+cat(sprintf("bench (%s, %s): BLAS %s, LAPACK %s, OPENBLAS_NUM_THREADS=%s\n",
+            mode, label, blas, lapack, threads))
+
+# --- helpers compiled for the benchmark only --------------------------------
+build <- file.path(tempdir(), "veltrisan-bench")
+dir.create(build, showWarnings = FALSE)
+file.copy(file.path("bench", "floors.c"), build, overwrite = TRUE)
+local({
+  old <- setwd(build)
+  on.exit(setwd(old))
+  Sys.setenv(PKG_LIBS = "$(LAPACK_LIBS) $(BLAS_LIBS) $(FLIBS)")
+  out <- system2(file.path(R.home("bin"), "R"), c("CMD", "SHLIB", "floors.c"), stdout = TRUE, stderr = TRUE)
+  if (!file.exists("floors.so")) stop(paste(out, collapse = "\n"))
+})
+floors <- dyn.load(file.path(build, "floors.so"))
+native <- function(name) getNativeSymbolInfo(name, floors)
+bare_identity <- native("bare_identity")
+floor_lu <- native("floor_lu_inverse")
+floor_schur <- native("floor_schur")
+floor_eigen <- native("floor_eigen")
+Rcpp::sourceCpp(file.path("bench", "identity.cpp"), cacheDir = file.path(build, "rcpp"))
+
+# --- measurement -------------------------------------------------------------
+iterations_for <- function(n) {
+  it <- if (n <= 10) 2000 else if (n <= 50) 200 else if (n <= 100) 50 else if (n <= 200) 10 else if (n <= 500) 3 else 1
+  if (quick) max(1, it %/% 10) else it
+}
+rounds_for <- function(n) if (quick) 2 else if (n <= 200) 5 else if (n <= 500) 3 else if (n <= 1000) 2 else 3
+
+# methods: named list of functions of the argument. Returns one row per
+# method: median time and median ratio (Veltrisan's time / the method's).
+measure <- function(routine, kind, n, a, methods, own) {
+  rounds <- rounds_for(n)
+  iters <- iterations_for(n)
+  times <- matrix(NA_real_, rounds, length(methods), dimnames = list(NULL, names(methods)))
+  for (r in seq_len(rounds)) {
+    for (m in sample(names(methods))) {
+      f <- methods[[m]]
+      times[r, m] <- as.numeric(bench::mark(f(a), iterations = iters, check = FALSE,
+                                            memory = FALSE, filter_gc = FALSE)$median)
+    }
+  }
+  data.frame(
+    config = label, routine = routine, kind = kind, n = n, method = names(methods),
+    median_s = apply(times, 2, median),
+    ratio = apply(times[, own] / times, 2, median),
+    rounds = rounds, iterations = iters, row.names = NULL
+  )
+}
+
+sqrt_residual <- function(x, a) {
+  if (is.list(x)) x <- x$B
+  if (is.null(x) || !all(is.finite(x))) return(NA_real_)
+  norm(x %*% x - a, "F") / norm(a, "F")
+}
+
+# --- inverse -----------------------------------------------------------------
+set.seed(1)
+rows <- list()
+inv_sizes <- if (quick) c(2, 3, 5, 10) else c(2, 3, 5, 10, 50, 200, 500, 1000, 2000)
+for (n in inv_sizes) {
+  general <- matrix(rnorm(n * n), n)
+  spd <- crossprod(matrix(rnorm(n * n), n)) / n + diag(n)
+  rows[[length(rows) + 1]] <- measure("inverse", "general", n, general, list(
+    Veltrisan = inverseMatrix, solve = solve,
+    `LAPACK floor` = function(a) .Call(floor_lu, a)
+  ), "Veltrisan")
+  rows[[length(rows) + 1]] <- measure("inverse", "positive definite", n, spd, list(
+    Veltrisan = inverseMatrix, solve = solve,
+    chol2inv = function(a) chol2inv(chol(a))
+  ), "Veltrisan")
+  cat(sprintf("  inverse n = %d done\n", n))
+}
+
+# --- square root ---------------------------------------------------------------
+residuals <- list()
+sqrt_sizes <- if (quick) c(4, 10) else c(4, 10, 50, 100, 200, 500, 1000)
+for (n in sqrt_sizes) {
+  general <- matrix(rnorm(n * n), n)
+  spd <- crossprod(matrix(rnorm(n * n), n)) / n + diag(n)
+  peers <- list(
+    Veltrisan = sqrtMatrix,
+    `expm::sqrtm` = function(a) expm::sqrtm(a),
+    `pracma::sqrtm` = function(a) suppressWarnings(pracma::sqrtm(a))
+  )
+  rows[[length(rows) + 1]] <- measure("sqrt", "general", n, general,
+    c(peers, list(`Schur floor` = function(a) .Call(floor_schur, a))), "Veltrisan")
+  rows[[length(rows) + 1]] <- measure("sqrt", "positive definite", n, spd,
+    c(peers, list(`eigen floor` = function(a) .Call(floor_eigen, a))), "Veltrisan")
+  for (kind in c("general", "positive definite")) {
+    a <- if (kind == "general") general else spd
+    for (m in names(peers)) {
+      x <- tryCatch(peers[[m]](a), error = function(e) NULL)
+      residuals[[length(residuals) + 1]] <- data.frame(
+        config = label, kind = kind, n = n, method = m, residual = sqrt_residual(x, a)
+      )
+    }
+  }
+  cat(sprintf("  sqrt n = %d done\n", n))
+}
+
+# --- call overhead ---------------------------------------------------------------
+tiny <- matrix(c(4, 2, 7, 6), 2)
+rows[[length(rows) + 1]] <- measure("overhead", "2 x 2", 2, tiny, list(
+  Veltrisan = inverseMatrix, `Rcpp identity` = rcpp_identity,
+  `bare .Call` = function(a) .Call(bare_identity, a)
+), "Veltrisan")
+
+# --- peak memory above the argument ------------------------------------------------
+peak_n <- if (quick) 200 else 2000
+peak <- function(routine) {
+  code <- sprintf('
+    suppressMessages(library(Veltrisan))
+    kb <- function(f) as.numeric(gsub("[^0-9]", "", grep(paste0("^", f, ":"), readLines("/proc/self/status"), value = TRUE)))
+    set.seed(2); a <- crossprod(matrix(rnorm(%1$d^2), %1$d)) / %1$d + diag(%1$d); a[1, 2] <- a[1, 2] + 1
+    invisible(%2$s(diag(2))); invisible(gc())
+    writeLines("5", "/proc/self/clear_refs")
+    base <- kb("VmRSS"); r <- %2$s(a); cat(kb("VmHWM") - base)', peak_n, routine)
+  as.numeric(system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote(code)), stdout = TRUE)) * 1024
+}
+memory <- data.frame(
+  config = label, n = peak_n, routine = c("inverseMatrix", "sqrtMatrix"),
+  peak_bytes = c(peak("inverseMatrix"), peak("sqrtMatrix"))
+)
+memory$n2_doubles <- round(memory$peak_bytes / (8 * peak_n^2), 2)
+
+results <- do.call(rbind, rows)
+results$blas <- blas
+results$threads <- threads
+write.csv(results, file.path(outdir, sprintf("timings-%s.csv", label)), row.names = FALSE)
+write.csv(do.call(rbind, residuals), file.path(outdir, sprintf("residuals-%s.csv", label)), row.names = FALSE)
+write.csv(memory, file.path(outdir, sprintf("memory-%s.csv", label)), row.names = FALSE)
+print(results[, c("routine", "kind", "n", "method", "median_s", "ratio")], row.names = FALSE, digits = 3)
+print(memory, row.names = FALSE)
+cat(sprintf("bench (%s, %s): results in %s\n", mode, label, outdir))

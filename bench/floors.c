@@ -1,0 +1,81 @@
+/* Floors for the benchmark, compiled for it only (never part of the
+ * package): the LAPACK calls alone, on a copy of the argument, through R's
+ * LAPACK; and a bare registered .Call that returns its argument. */
+#define USE_FC_LEN_T
+#include <R.h>
+#include <Rinternals.h>
+#include <R_ext/Complex.h>
+#include <R_ext/Lapack.h>
+#include <R_ext/Rdynload.h>
+
+/* zgees is not declared by every R's Lapack.h. */
+extern void F77_NAME(zgees)(const char *jobvs, const char *sort, void *select,
+                            const int *n, Rcomplex *a, const int *lda, int *sdim,
+                            Rcomplex *w, Rcomplex *vs, const int *ldvs,
+                            Rcomplex *work, const int *lwork, double *rwork,
+                            int *bwork, int *info FCLEN FCLEN);
+
+static SEXP bare_identity(SEXP x) { return x; }
+
+/* dgetrf + dgetri, as the LU route of the inverse. */
+static SEXP floor_lu_inverse(SEXP a) {
+  int n = Rf_nrows(a), info = 0, lwork = -1;
+  SEXP x = PROTECT(Rf_duplicate(a));
+  int *ipiv = (int *) R_alloc(n, sizeof(int));
+  double query;
+  F77_CALL(dgetrf)(&n, &n, REAL(x), &n, ipiv, &info);
+  F77_CALL(dgetri)(&n, REAL(x), &n, ipiv, &query, &lwork, &info);
+  lwork = (int) query;
+  double *work = (double *) R_alloc(lwork, sizeof(double));
+  F77_CALL(dgetri)(&n, REAL(x), &n, ipiv, work, &lwork, &info);
+  UNPROTECT(1);
+  return x;
+}
+
+/* The complex Schur decomposition alone, with the workspace Armadillo gives. */
+static SEXP floor_schur(SEXP a) {
+  int n = Rf_nrows(a), info = 0, sdim = 0, lwork = 64 * n;
+  R_xlen_t len = XLENGTH(a);
+  SEXP t = PROTECT(Rf_allocMatrix(CPLXSXP, n, n));
+  SEXP u = PROTECT(Rf_allocMatrix(CPLXSXP, n, n));
+  for (R_xlen_t i = 0; i < len; i++) {
+    COMPLEX(t)[i].r = REAL(a)[i];
+    COMPLEX(t)[i].i = 0;
+  }
+  Rcomplex *w = (Rcomplex *) R_alloc(n, sizeof(Rcomplex));
+  Rcomplex *work = (Rcomplex *) R_alloc(lwork, sizeof(Rcomplex));
+  double *rwork = (double *) R_alloc(n, sizeof(double));
+  F77_CALL(zgees)("V", "N", NULL, &n, COMPLEX(t), &n, &sdim, w, COMPLEX(u), &n,
+                  work, &lwork, rwork, NULL, &info FCONE FCONE);
+  UNPROTECT(2);
+  return t;
+}
+
+/* The symmetric divide-and-conquer eigen-decomposition alone. */
+static SEXP floor_eigen(SEXP a) {
+  int n = Rf_nrows(a), info = 0, lwork = -1, liwork = -1, iquery = 0;
+  double query;
+  SEXP v = PROTECT(Rf_duplicate(a));
+  double *w = (double *) R_alloc(n, sizeof(double));
+  F77_CALL(dsyevd)("V", "U", &n, REAL(v), &n, w, &query, &lwork, &iquery, &liwork, &info FCONE FCONE);
+  lwork = (int) query;
+  liwork = iquery;
+  double *work = (double *) R_alloc(lwork, sizeof(double));
+  int *iwork = (int *) R_alloc(liwork, sizeof(int));
+  F77_CALL(dsyevd)("V", "U", &n, REAL(v), &n, w, work, &lwork, iwork, &liwork, &info FCONE FCONE);
+  UNPROTECT(1);
+  return v;
+}
+
+static const R_CallMethodDef calls[] = {
+  {"bare_identity", (DL_FUNC) &bare_identity, 1},
+  {"floor_lu_inverse", (DL_FUNC) &floor_lu_inverse, 1},
+  {"floor_schur", (DL_FUNC) &floor_schur, 1},
+  {"floor_eigen", (DL_FUNC) &floor_eigen, 1},
+  {NULL, NULL, 0}
+};
+
+void R_init_floors(DllInfo *dll) {
+  R_registerRoutines(dll, NULL, calls, NULL, NULL);
+  R_useDynamicSymbols(dll, FALSE);
+}

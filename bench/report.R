@@ -1,0 +1,108 @@
+# Turns the CSVs of bench/bench.R into a markdown report and one plot.
+# Usage: Rscript bench/report.R DIR
+dir <- commandArgs(trailingOnly = TRUE)[1]
+read_all <- function(prefix) {
+  files <- list.files(dir, pattern = paste0("^", prefix, "-.*\\.csv$"), full.names = TRUE)
+  do.call(rbind, lapply(files, read.csv, check.names = FALSE))
+}
+timings <- read_all("timings")
+residuals <- read_all("residuals")
+memory <- read_all("memory")
+configs <- intersect(c("REF", "1T", "MT"), unique(timings$config))
+
+fmt <- function(x, digits = 2) ifelse(is.na(x), "", formatC(x, format = "f", digits = digits))
+fmt_s <- function(x) ifelse(is.na(x), "", formatC(x, format = "g", digits = 3))
+md_table <- function(df) {
+  c(paste0("| ", paste(names(df), collapse = " | "), " |"),
+    paste0("|", paste(rep("---", ncol(df)), collapse = "|"), "|"),
+    apply(df, 1, function(r) paste0("| ", paste(r, collapse = " | "), " |")))
+}
+ratio_of <- function(routine, kind, method, config) {
+  t <- timings[timings$routine == routine & timings$kind == kind &
+                 timings$method == method & timings$config == config, ]
+  t[order(t$n), c("n", "ratio")]
+}
+
+cpu <- tryCatch({
+  l <- grep("^model name", readLines("/proc/cpuinfo"), value = TRUE)[1]
+  trimws(sub(".*:", "", l))
+}, error = function(e) "unknown CPU")
+blas_lines <- vapply(configs, function(cfg) {
+  t <- timings[timings$config == cfg, ][1, ]
+  sprintf("- **%s**: `%s` (OPENBLAS_NUM_THREADS=%s)", cfg, t$blas, t$threads)
+}, "")
+
+out <- c(
+  "# Benchmark results",
+  "",
+  sprintf("Machine: %s, %d cores; %s. Made by `bench/run.sh` (script `bench/bench.R`).",
+          cpu, parallel::detectCores(), R.version.string),
+  "", "BLAS and LAPACK of each configuration:", "", blas_lines, "",
+  "Every number is a median over rounds of the ratio **Veltrisan's time / the other method's time**, both timed in the same round (below 1: Veltrisan is faster). Each round times every method with `bench::mark` over a few iterations, in a shuffled order.",
+  ""
+)
+
+section <- function(title, routine, kind, methods) {
+  sizes <- sort(unique(timings$n[timings$routine == routine & timings$kind == kind]))
+  df <- data.frame(n = sizes)
+  for (cfg in configs) {
+    own <- timings[timings$routine == routine & timings$kind == kind &
+                     timings$method == "Veltrisan" & timings$config == cfg, ]
+    df[[paste(cfg, "time (s)")]] <- fmt_s(own$median_s[match(sizes, own$n)])
+    for (m in methods) {
+      r <- ratio_of(routine, kind, m, cfg)
+      df[[paste(cfg, "/", m)]] <- fmt(r$ratio[match(sizes, r$n)])
+    }
+  }
+  c(paste("##", title), "", md_table(df), "")
+}
+out <- c(out,
+  section("Inverse, general matrix", "inverse", "general", c("LAPACK floor", "solve")),
+  section("Inverse, positive definite matrix", "inverse", "positive definite", c("solve", "chol2inv")),
+  section("Square root, general matrix", "sqrt", "general", c("Schur floor", "expm::sqrtm", "pracma::sqrtm")),
+  section("Square root, positive definite matrix", "sqrt", "positive definite", c("eigen floor", "expm::sqrtm", "pracma::sqrtm")),
+  section("Call overhead, 2 x 2 inverse", "overhead", "2 x 2", c("Rcpp identity", "bare .Call"))
+)
+
+if (!is.null(residuals) && nrow(residuals)) {
+  res <- residuals[residuals$config == configs[1], ]
+  wide <- reshape(res[, c("kind", "n", "method", "residual")], idvar = c("kind", "n"),
+                  timevar = "method", direction = "wide")
+  names(wide) <- sub("^residual\\.", "", names(wide))
+  wide <- wide[order(wide$kind, wide$n), ]
+  for (m in setdiff(names(wide), c("kind", "n"))) wide[[m]] <- ifelse(is.na(wide[[m]]), "failed", formatC(wide[[m]], format = "e", digits = 1))
+  out <- c(out, sprintf("## Square-root residuals ||X X - A||_F / ||A||_F (%s)", configs[1]), "",
+           "`failed`: the method returned no finite result.", "", md_table(wide), "")
+}
+if (!is.null(memory) && nrow(memory)) {
+  memory$peak_MB <- fmt(memory$peak_bytes / 2^20, 1)
+  out <- c(out, "## Peak memory above the argument", "",
+           "Peak resident memory of a fresh R process during one call, above what it held with the argument in place, in bytes and in units of n^2 doubles.", "",
+           md_table(memory[, c("config", "routine", "n", "peak_MB", "n2_doubles")]), "")
+}
+writeLines(out, file.path(dir, "README.md"))
+
+# One plot: time against n, log-log, a line per method, a panel per routine.
+png(file.path(dir, "timings.png"), width = 1400, height = 650, res = 110)
+par(mfrow = c(1, 2), mar = c(4.5, 4.5, 3, 1))
+cols <- c(Veltrisan = "black", solve = "#1b9e77", `LAPACK floor` = "#d95f02", chol2inv = "#7570b3",
+          `expm::sqrtm` = "#e7298a", `pracma::sqrtm` = "#66a61e", `Schur floor` = "#d95f02",
+          `eigen floor` = "#e6ab02")
+ltys <- c(REF = 1, `1T` = 2, MT = 3)
+for (routine in c("inverse", "sqrt")) {
+  t <- timings[timings$routine == routine & timings$kind == "general", ]
+  plot(range(t$n), range(t$median_s), log = "xy", type = "n", xlab = "n (general n x n matrix)",
+       ylab = "median time per call (s)",
+       main = if (routine == "inverse") "Inverse" else "Principal square root")
+  for (m in unique(t$method)) for (cfg in configs) {
+    s <- t[t$method == m & t$config == cfg, ]
+    s <- s[order(s$n), ]
+    lines(s$n, s$median_s, col = cols[[m]], lty = ltys[[cfg]], lwd = if (m == "Veltrisan") 2.5 else 1.5,
+          type = "b", pch = 20, cex = 0.6)
+  }
+  legend("topleft", legend = c(unique(t$method), configs), bty = "n", cex = 0.8,
+         col = c(cols[unique(t$method)], rep("grey30", length(configs))),
+         lty = c(rep(1, length(unique(t$method))), ltys[configs]), lwd = 2)
+}
+invisible(dev.off())
+cat("report:", file.path(dir, "README.md"), "and", file.path(dir, "timings.png"), "\n")

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs bench/bench.R on reference BLAS and, where Debian's OpenBLAS is
+# installed, on OpenBLAS with one thread and with all cores; then writes the
+# report. The BLAS is chosen per run through R_LD_LIBRARY_PATH, without
+# touching the system's alternatives.
+# Usage: bash bench/run.sh [full|quick]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mode=${1:-full}
+multiarch=/usr/lib/x86_64-linux-gnu
+if [ "$mode" = quick ]; then out=build/bench-quick; else out=bench/results; fi
+mkdir -p "$out"
+rm -f "$out"/timings-*.csv "$out"/residuals-*.csv "$out"/memory-*.csv
+
+ref_path="$multiarch/blas:$multiarch/lapack:$(R RHOME)/lib"
+R_LD_LIBRARY_PATH="$ref_path" OPENBLAS_NUM_THREADS=1 Rscript bench/bench.R "$mode" REF "$out"
+
+if [ "$mode" != quick ] && [ -e "$multiarch/openblas-pthread/libblas.so.3" ]; then
+  ob_path="$multiarch/openblas-pthread:$(R RHOME)/lib"
+  R_LD_LIBRARY_PATH="$ob_path" OPENBLAS_NUM_THREADS=1 Rscript bench/bench.R "$mode" 1T "$out"
+  R_LD_LIBRARY_PATH="$ob_path" OPENBLAS_NUM_THREADS="$(nproc)" Rscript bench/bench.R "$mode" MT "$out"
+fi
+Rscript bench/report.R "$out"
