@@ -67,7 +67,8 @@
 #'   arguments are refused at once, before the decomposition would iterate
 #'   to its limit (seconds at 100 x 100). A `NaN` that the decomposition
 #'   survives (above the diagonal of a triangular matrix, say) still gives a
-#'   result, with `NaN` elements. Plain 'Armadillo' `sqrtmat()` returns an
+#'   result, with `NaN` elements (an argument that mixes `NaN` and infinite
+#'   elements may be refused even then). Plain 'Armadillo' `sqrtmat()` returns an
 #'   empty 0 x 0 matrix on this failure, which would pass for the root of an
 #'   empty argument.
 #' * `"Rcpp::not_a_matrix"`, `"Rcpp::not_compatible"`, `"std::bad_alloc"`

@@ -100,7 +100,7 @@ for (routine in c("inverse", "sqrt")) {
     lines(s$n, s$median_s, col = cols[[m]], lty = ltys[[cfg]], lwd = if (m == "Veltrisan") 2.5 else 1.5,
           type = "b", pch = 20, cex = 0.6)
   }
-  legend("topleft", legend = c(unique(t$method), configs), bty = "n", cex = 0.8,
+  legend("bottomright", legend = c(unique(t$method), configs), bty = "n", cex = 0.8,
          col = c(cols[unique(t$method)], rep("grey30", length(configs))),
          lty = c(rep(1, length(unique(t$method))), ltys[configs]), lwd = 2)
 }

@@ -81,7 +81,8 @@ leads to, and also infinities that couple rows to each other. Such
 arguments are refused at once, before the decomposition would iterate
 to its limit (seconds at 100 x 100). A \code{NaN} that the decomposition
 survives (above the diagonal of a triangular matrix, say) still gives a
-result, with \code{NaN} elements. Plain 'Armadillo' \code{sqrtmat()} returns an
+result, with \code{NaN} elements (an argument that mixes \code{NaN} and infinite
+elements may be refused even then). Plain 'Armadillo' \code{sqrtmat()} returns an
 empty 0 x 0 matrix on this failure, which would pass for the root of an
 empty argument.
 \item \code{"Rcpp::not_a_matrix"}, \code{"Rcpp::not_compatible"}, \code{"std::bad_alloc"}

@@ -13,8 +13,12 @@
 // So, for an argument that holds a NaN and would reach the Schur route of
 // sqrtmat(), redo zgees's own preliminary steps on a copy (permutation-only
 // balancing, then the Hessenberg reduction with the same workspace) and look
-// for a NaN inside an unreduced block.  That costs a fraction of the Schur
-// decomposition and is only paid by arguments that hold a NaN.
+// for a non-finite element inside an unreduced block.  That costs a fraction
+// of the Schur decomposition and is only paid by non-finite arguments.  For
+// NaNs alone, and for infinities alone, the test agrees with LAPACK's outcome;
+// when NaNs and infinities are mixed it is conservative: an infinity on the
+// diagonal can let LAPACK deflate a block that the test counts as bound to
+// fail, and such an argument (whose root would be all NaN) is refused.
 
 #ifndef VELTRISAN_SCHUR_GUARD_H
 #define VELTRISAN_SCHUR_GUARD_H
