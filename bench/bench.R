@@ -128,30 +128,10 @@ rows[[length(rows) + 1]] <- measure("overhead", "2 x 2", 2, tiny, list(
   `bare .Call` = function(a) .Call(bare_identity, a)
 ), "Veltrisan")
 
-# --- peak memory above the argument ------------------------------------------------
-peak_n <- if (quick) 200 else 2000
-peak <- function(routine) {
-  code <- sprintf('
-    suppressMessages(library(Veltrisan))
-    kb <- function(f) as.numeric(gsub("[^0-9]", "", grep(paste0("^", f, ":"), readLines("/proc/self/status"), value = TRUE)))
-    set.seed(2); a <- crossprod(matrix(rnorm(%1$d^2), %1$d)) / %1$d + diag(%1$d); a[1, 2] <- a[1, 2] + 1
-    invisible(%2$s(diag(2))); invisible(gc())
-    writeLines("5", "/proc/self/clear_refs")
-    base <- kb("VmRSS"); r <- %2$s(a); cat(kb("VmHWM") - base)', peak_n, routine)
-  as.numeric(system2(file.path(R.home("bin"), "Rscript"), c("-e", shQuote(code)), stdout = TRUE)) * 1024
-}
-memory <- data.frame(
-  config = label, n = peak_n, routine = c("inverseMatrix", "sqrtMatrix"),
-  peak_bytes = c(peak("inverseMatrix"), peak("sqrtMatrix"))
-)
-memory$n2_doubles <- round(memory$peak_bytes / (8 * peak_n^2), 2)
-
 results <- do.call(rbind, rows)
 results$blas <- blas
 results$threads <- threads
 write.csv(results, file.path(outdir, sprintf("timings-%s.csv", label)), row.names = FALSE)
 write.csv(do.call(rbind, residuals), file.path(outdir, sprintf("residuals-%s.csv", label)), row.names = FALSE)
-write.csv(memory, file.path(outdir, sprintf("memory-%s.csv", label)), row.names = FALSE)
 print(results[, c("routine", "kind", "n", "method", "median_s", "ratio")], row.names = FALSE, digits = 3)
-print(memory, row.names = FALSE)
 cat(sprintf("bench (%s, %s): results in %s\n", mode, label, outdir))

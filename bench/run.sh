@@ -8,16 +8,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-full}
 multiarch=/usr/lib/x86_64-linux-gnu
-if [ "$mode" = quick ]; then out=build/bench-quick; else out=bench/results; fi
+if [ "$mode" = quick ]; then out=build/bench-quick; peak_n=200; else out=bench/results; peak_n=2000; fi
 mkdir -p "$out"
 rm -f "$out"/timings-*.csv "$out"/residuals-*.csv "$out"/memory-*.csv
 
 ref_path="$multiarch/blas:$multiarch/lapack:$(R RHOME)/lib"
 R_LD_LIBRARY_PATH="$ref_path" OPENBLAS_NUM_THREADS=1 Rscript bench/bench.R "$mode" REF "$out"
+R_LD_LIBRARY_PATH="$ref_path" OPENBLAS_NUM_THREADS=1 Rscript bench/memory.R "$peak_n" REF "$out"
 
 if [ "$mode" != quick ] && [ -e "$multiarch/openblas-pthread/libblas.so.3" ]; then
   ob_path="$multiarch/openblas-pthread:$(R RHOME)/lib"
-  R_LD_LIBRARY_PATH="$ob_path" OPENBLAS_NUM_THREADS=1 Rscript bench/bench.R "$mode" 1T "$out"
-  R_LD_LIBRARY_PATH="$ob_path" OPENBLAS_NUM_THREADS="$(nproc)" Rscript bench/bench.R "$mode" MT "$out"
+  for config in 1T MT; do
+    threads=1
+    [ "$config" = MT ] && threads=$(nproc)
+    R_LD_LIBRARY_PATH="$ob_path" OPENBLAS_NUM_THREADS=$threads Rscript bench/bench.R "$mode" $config "$out"
+    R_LD_LIBRARY_PATH="$ob_path" OPENBLAS_NUM_THREADS=$threads Rscript bench/memory.R "$peak_n" $config "$out"
+  done
 fi
 Rscript bench/report.R "$out"

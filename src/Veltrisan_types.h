@@ -25,8 +25,10 @@ inline SEXP coerce_to_double(SEXP x) {
   return Rcpp::unwindProtect([x] { return Rf_coerceVector(x, REALSXP); });
 }
 
+// REAL_GET_REGION reads an ALTREP vector (a compact sequence with a dim, say)
+// without first expanding it in R's heap, an allocation that could jump.
 inline void copy_elements(SEXP y, arma::mat& out) {
-  std::copy(REAL(y), REAL(y) + Rf_xlength(y), out.memptr());
+  REAL_GET_REGION(y, 0, Rf_xlength(y), out.memptr());
 }
 
 inline arma::mat as_real_matrix(SEXP x) {
