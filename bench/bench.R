@@ -5,6 +5,9 @@
 #
 # Usage: Rscript bench/bench.R [full|quick] [label] [outdir]
 # The BLAS in use is whatever R loads; bench/run.sh switches it.
+# To re-measure a part: BENCH_INVERSE_SIZES, BENCH_SQRT_SIZES (comma lists,
+# "none" to skip), BENCH_ROUNDS (rounds for every size), BENCH_PEERS=floor
+# (only Veltrisan and the LAPACK floors).
 suppressMessages({
   library(Veltrisan)
   library(bench)
@@ -47,7 +50,18 @@ iterations_for <- function(n) {
   it <- if (n <= 10) 2000 else if (n <= 50) 200 else if (n <= 100) 50 else if (n <= 200) 10 else if (n <= 500) 3 else 1
   if (quick) max(1, it %/% 10) else it
 }
-rounds_for <- function(n) if (quick) 2 else if (n <= 200) 5 else if (n <= 500) 3 else if (n <= 1000) 2 else 3
+rounds_for <- function(n) {
+  fixed <- Sys.getenv("BENCH_ROUNDS")
+  if (nzchar(fixed)) return(as.integer(fixed))
+  if (quick) 2 else if (n <= 200) 5 else if (n <= 500) 3 else if (n <= 1000) 2 else 3
+}
+sizes_from_env <- function(var, default) {
+  v <- Sys.getenv(var)
+  if (!nzchar(v)) return(default)
+  if (v == "none") return(numeric(0))
+  as.numeric(strsplit(v, ",")[[1]])
+}
+floors_only <- identical(Sys.getenv("BENCH_PEERS"), "floor")
 
 # methods: named list of functions of the argument. Returns one row per
 # method: median time and median ratio (Veltrisan's time / the method's).
@@ -79,7 +93,8 @@ sqrt_residual <- function(x, a) {
 # --- inverse -----------------------------------------------------------------
 set.seed(1)
 rows <- list()
-inv_sizes <- if (quick) c(2, 3, 5, 10) else c(2, 3, 5, 10, 50, 200, 500, 1000, 2000)
+inv_sizes <- sizes_from_env("BENCH_INVERSE_SIZES",
+                            if (quick) c(2, 3, 5, 10) else c(2, 3, 5, 10, 50, 200, 500, 1000, 2000))
 for (n in inv_sizes) {
   general <- matrix(rnorm(n * n), n)
   spd <- crossprod(matrix(rnorm(n * n), n)) / n + diag(n)
@@ -96,7 +111,8 @@ for (n in inv_sizes) {
 
 # --- square root ---------------------------------------------------------------
 residuals <- list()
-sqrt_sizes <- if (quick) c(4, 10) else c(4, 10, 50, 100, 200, 500, 1000)
+sqrt_sizes <- sizes_from_env("BENCH_SQRT_SIZES",
+                             if (quick) c(4, 10) else c(4, 10, 50, 100, 200, 500, 1000))
 for (n in sqrt_sizes) {
   general <- matrix(rnorm(n * n), n)
   spd <- crossprod(matrix(rnorm(n * n), n)) / n + diag(n)
@@ -105,6 +121,7 @@ for (n in sqrt_sizes) {
     `expm::sqrtm` = function(a) expm::sqrtm(a),
     `pracma::sqrtm` = function(a) suppressWarnings(pracma::sqrtm(a))
   )
+  if (floors_only) peers <- peers["Veltrisan"]
   rows[[length(rows) + 1]] <- measure("sqrt", "general", n, general,
     c(peers, list(`Schur floor` = function(a) .Call(floor_schur, a))), "Veltrisan")
   rows[[length(rows) + 1]] <- measure("sqrt", "positive definite", n, spd,
