@@ -7,7 +7,8 @@
 # The BLAS in use is whatever R loads; bench/run.sh switches it.
 # To re-measure a part: BENCH_INVERSE_SIZES, BENCH_SQRT_SIZES (comma lists,
 # "none" to skip), BENCH_ROUNDS (rounds for every size), BENCH_PEERS=floor
-# (only Veltrisan and the LAPACK floors).
+# (square root: only Veltrisan and the LAPACK floors; the inverse keeps its
+# cheap peers).
 suppressMessages({
   library(Veltrisan)
   library(bench)
