@@ -2,7 +2,15 @@
 #   capped: under an address-space cap (ulimit -v), the copies that a call
 #           needs cannot be had; R must get the right condition, survive,
 #           free what was allocated, and the next call must work;
-#   huge:   a 65536 x 65536 raw matrix fails on its size before its type.
+#   huge:   a 65536 x 65536 raw matrix fails on its size before its type;
+#   result N: R's vector heap is capped (mem.maxVSize()) so that an N x N
+#           argument fits but the result vector does not: R's own error
+#           must reach the caller and both matrices of the call be freed.
+#           Needs R_GC_MEM_GROW=0 (a heap that grows only as needed, so the
+#           cap can sit just above the argument) and, for the address-space
+#           figures, MALLOC_MMAP_THRESHOLD_=65536 (freed blocks leave the
+#           address space at once). A small N needs a small starting heap
+#           too (R_VSIZE=8M), or the result fits below the first trigger.
 source(file.path("reliability", "common.R"))
 
 mode <- commandArgs(trailingOnly = TRUE)[1]
@@ -86,8 +94,52 @@ if (identical(mode, "capped")) {
   rm(x)
   invisible(gc())
   check(next_call_works(), "the next calls work")
+} else if (identical(mode, "result")) {
+  if (!identical(Sys.getenv("R_GC_MEM_GROW"), "0")) {
+    stop("run this with R_GC_MEM_GROW=0: see reliability/memfault.sh")
+  }
+  n <- as.integer(commandArgs(trailingOnly = TRUE)[2])
+  # Under a sanitizer or valgrind the address space says nothing; their leak
+  # checkers judge the failed calls when the process ends.
+  measure <- !nzchar(Sys.getenv("VELTRISAN_SANITIZED")) && !nzchar(Sys.getenv("VELTRISAN_VALGRIND"))
+  cases <- list(
+    inverse = list(
+      what = "upper triangular", make = function() {
+        x <- diag(n)
+        x[1, ] <- 0.5
+        x
+      }
+    ),
+    sqrt = list(what = "diagonal", make = function() diag(as.numeric(seq_len(n))))
+  )
+  for (name in names(cases)) {
+    x <- cases[[name]]$make()
+    result_mb <- n * n * (if (name == "sqrt") 16 else 8) / 2^20
+    g <- gc()[2, ] # Vcells: used, its Mb, gc trigger, its Mb, ...
+    cap <- max(ceiling(g[4]) + 1, ceiling(g[2] + result_mb / 2))
+    if (mem.maxVSize(cap) != cap) stop("could not cap the vector heap at ", cap, " Mb")
+    cat(sprintf("memfault: %s of a %d x %d %s matrix, vector heap capped at %d Mb (result %.0f Mb)\n",
+                name, n, n, cases[[name]]$what, cap, result_mb))
+    for (i in 1:3) {
+      invisible(gc())
+      before <- vm_bytes()
+      e <- as_error(routines[[name]](x))
+      invisible(gc())
+      kept <- (vm_bytes() - before) / 2^20
+      check(identical(class(e), c("simpleError", "error", "condition")) &&
+              identical(conditionMessage(e), "vector memory exhausted (limit reached?)"),
+            sprintf("call %d: R's \"%s\"", i, if (inherits(e, "error")) conditionMessage(e) else "no error"))
+      if (measure) {
+        check(kept < result_mb / 4, sprintf("call %d: address space kept %+.1f MB", i, kept))
+      }
+    }
+    mem.maxVSize(Inf)
+    check(identical(dim(routines[[name]](x)), c(n, n)), "the same call works once memory is back")
+    check(next_call_works(), "the next calls work")
+    rm(x)
+  }
 } else {
-  stop("usage: Rscript reliability/memfault.R capped|huge")
+  stop("usage: Rscript reliability/memfault.R capped|huge|result N")
 }
 
 if (failures > 0) {

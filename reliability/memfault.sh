@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Memory faults: calls whose copies cannot be allocated under an address-space
-# cap, then a matrix too large for 32-bit sizes.
+# cap, results that R cannot allocate under a capped vector heap, then a
+# matrix too large for 32-bit sizes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # OpenBLAS threads reserve address space at start-up: keep one.
 export OPENBLAS_NUM_THREADS=1
 cap_kb=${MEMFAULT_CAP_KB:-3145728}   # 3 GiB
 ( ulimit -v "$cap_kb" && Rscript reliability/memfault.R capped )
+R_GC_MEM_GROW=0 MALLOC_MMAP_THRESHOLD_=65536 Rscript reliability/memfault.R result 2260
 Rscript reliability/memfault.R huge

@@ -29,4 +29,6 @@ export VELTRISAN_SANITIZED=1
 
 Rscript tools/run-tests.R
 Rscript reliability/fuzz.R "${FUZZ_CALLS:-20000}"
+# R's jump out of the result conversion: LeakSanitizer judges it at exit.
+R_VSIZE=8M R_GC_MEM_GROW=0 Rscript reliability/memfault.R result 1000
 echo "sanitize: no AddressSanitizer, LeakSanitizer or UndefinedBehaviorSanitizer report"

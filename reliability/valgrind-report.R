@@ -1,19 +1,22 @@
-# Reads a memcheck log and fails on errors or definitely-lost blocks whose
+# Reads memcheck logs and fails on errors or definitely-lost blocks whose
 # stack passes through the package's library.
-log <- commandArgs(trailingOnly = TRUE)[1]
-lines <- readLines(log)
+# Usage: Rscript reliability/valgrind-report.R LOG [LOG ...]
+logs <- commandArgs(trailingOnly = TRUE)
+lines <- unlist(lapply(logs, function(log) c(readLines(log), "")))
 body <- sub("^==[0-9]+== ?", "", lines)
 # Records are separated by empty lines.
 record_id <- cumsum(body == "")
 records <- split(body, record_id)
-ours <- vapply(records, function(r) any(grepl("Veltrisan\\.so", r)), logical(1))
+# A frame of the package shows its library's path, or with debug information
+# its function names (the registered wrappers, the veltrisan namespace).
+ours <- vapply(records, function(r) any(grepl("Veltrisan\\.so|_Veltrisan_|veltrisan::", r)), logical(1))
 head_line <- vapply(records, function(r) paste(r[r != ""][1], ""), "")
 is_leak <- grepl("definitely lost in loss record", head_line)
 is_summary <- grepl("SUMMARY|lost:|reachable:|suppressed:|^Memcheck|^Copyright|^Using|^Command|^Parent|^HEAP|in use at exit|total heap|^For |^Rerun|^Searching", head_line)
 errors <- records[ours & !is_leak & !is_summary]
 leaks <- records[ours & is_leak]
 summary_line <- grep("ERROR SUMMARY", body, value = TRUE)
-cat("valgrind:", tail(summary_line, 1), "\n")
+cat(paste("valgrind:", summary_line), sep = "\n")
 cat(sprintf("valgrind: %d errors and %d definitely-lost blocks from the package's library\n",
             length(errors), length(leaks)))
 for (r in c(errors, leaks)[seq_len(min(5, length(errors) + length(leaks)))]) cat(r, sep = "\n")

@@ -1,4 +1,4 @@
-// Argument conversion for the registered routines.
+// Argument and result conversion for the registered routines.
 //
 // The generated glue takes each routine's `arma::mat` argument through
 // Rcpp::traits::input_parameter<arma::mat>.  By default that is Rcpp's
@@ -6,18 +6,23 @@
 // a bare Rf_coerceVector() after it has allocated the Armadillo matrix.  When R
 // leaves that coercion by a jump (an allocation failure, options(warn = 2), a
 // tryCatch(warning = ) handler that exits) the C++ frames are skipped: the
-// matrix is never freed and Rcpp's RNG scope is never left.
+// matrix is never freed and Rcpp's RNG scope is never left.  The glue hands
+// the result to Rcpp::wrap(), whose RcppArmadillo version allocates the R
+// vector with a bare Rf_allocVector(): when R cannot allocate it, both
+// matrices of the call are lost the same way.
 //
-// The input parameter below does the same conversion in the same order (dim
-// test, size test, type test, one copy in storage order), but runs the
-// coercion under Rcpp::unwindProtect.  A jump then becomes a C++ unwind that
-// frees the matrix and leaves the RNG scope, after which the generated catch
-// clause resumes R's jump unchanged.
+// The input parameter and the two wrap() overloads below do the same
+// conversions in the same order (dim test, size test, type test, one copy in
+// storage order; one copy out, then the integer dim), but run the R calls
+// that can jump under Rcpp::unwindProtect.  A jump then becomes a C++ unwind
+// that frees the matrices and leaves the RNG scope, after which the generated
+// catch clause resumes R's jump unchanged.
 
 #ifndef VELTRISAN_TYPES_H
 #define VELTRISAN_TYPES_H
 
 #include <RcppArmadillo.h>
+#include <cstring>
 
 namespace veltrisan {
 
@@ -71,6 +76,22 @@ private:
   SEXP x_;
 };
 
+// A new R matrix of type `rtype` holding m's elements bit for bit, in
+// storage order, with an integer dim and no other attribute.
+template <typename T>
+inline SEXP as_r_matrix(const arma::Mat<T>& m, SEXPTYPE rtype) {
+  const int n_rows = static_cast<int>(m.n_rows);
+  const int n_cols = static_cast<int>(m.n_cols);
+  SEXP out = Rcpp::unwindProtect(
+    [=] { return Rf_allocMatrix(rtype, n_rows, n_cols); });
+  if (m.n_elem > 0) {
+    void* data = rtype == CPLXSXP ? static_cast<void*>(COMPLEX(out))
+                                  : static_cast<void*>(REAL(out));
+    std::memcpy(data, m.memptr(), m.n_elem * sizeof(T));
+  }
+  return out;
+}
+
 } // namespace veltrisan
 
 namespace Rcpp {
@@ -79,6 +100,14 @@ template <> struct input_parameter<arma::mat> {
   typedef veltrisan::MatrixArgument type;
 };
 } // namespace traits
+
+// Plain overloads win over RcppArmadillo's wrap() templates in the glue.
+inline SEXP wrap(const arma::mat& m) {
+  return veltrisan::as_r_matrix(m, REALSXP);
+}
+inline SEXP wrap(const arma::cx_mat& m) {
+  return veltrisan::as_r_matrix(m, CPLXSXP);
+}
 } // namespace Rcpp
 
 #endif
