@@ -2,14 +2,15 @@
 R ?= R
 RSCRIPT ?= Rscript
 
-.PHONY: help deps document check-generated install test check demo clean \
+.PHONY: help deps deps-check document check-generated install test check demo clean \
 	sanitize valgrind gctorture fuzz memfault soak reliability deps-bench bench bench-quick
 
 help:
 	@echo "make demo     install what is missing, build the package, run the demo"
 	@echo "make check    R CMD check --as-cran (0 errors, warnings and notes) plus the generated-file check"
 	@echo "make test     install the package and run the test suite"
-	@echo "make deps     install missing or too-old CRAN dependencies"
+	@echo "make deps     install missing or too-old Rcpp and RcppArmadillo (all that running needs)"
+	@echo "make deps-check  install the test and documentation tools (testthat, roxygen2)"
 	@echo "make document regenerate the Rcpp glue, NAMESPACE and man/"
 	@echo "make reliability  sanitize, gctorture, fuzz, memfault and soak (what CI runs)"
 	@echo "make valgrind the test suite under valgrind memcheck"
@@ -17,30 +18,33 @@ help:
 	@echo "make bench-quick  the same script on the smallest sizes (build/bench-quick/)"
 
 deps:
-	$(RSCRIPT) tools/deps.R core dev
+	$(RSCRIPT) tools/deps.R run
 
-document: deps
+deps-check:
+	$(RSCRIPT) tools/deps.R check
+
+document: deps deps-check
 	$(RSCRIPT) -e 'Rcpp::compileAttributes()' -e 'roxygen2::roxygenise(load_code = roxygen2::load_source)'
 
-check-generated: deps
+check-generated: deps deps-check
 	bash tools/check-generated.sh
 
 install: deps
 	$(R) CMD INSTALL --preclean --no-multiarch .
 
-test: install
+test: install deps-check
 	$(RSCRIPT) tools/run-tests.R
 
-check: check-generated
+check: deps deps-check check-generated
 	bash tools/check.sh
 
 demo: install
 	$(RSCRIPT) -e 'demo("Veltrisan", package = "Veltrisan", ask = FALSE, echo = TRUE)'
 
-sanitize: deps
+sanitize: deps deps-check
 	bash reliability/sanitize.sh
 
-valgrind: install
+valgrind: install deps-check
 	bash reliability/valgrind.sh
 
 gctorture: install

@@ -1,41 +1,170 @@
 # Installs the CRAN packages that are missing or older than required.
-# Usage: Rscript tools/deps.R [group ...]   (groups: core, dev, bench)
+# Usage: Rscript tools/deps.R [group ...]
+#   run:   what building and running the package needs (Rcpp, RcppArmadillo)
+#   check: the test and documentation tools of `make check`
+#   bench: the benchmarks' peers and timer
+#   site:  the documentation site's builder
+#
+# The run group always comes from CRAN, and builds without system libraries.
+# For the tools, as root on Debian or Ubuntu, Debian's prebuilt r-cran-*
+# package is taken where its version serves; otherwise the tool is built from
+# CRAN, and the system libraries that its dependencies' builds need are
+# installed with apt-get first. Without root or apt-get, a missing system
+# library stops the run before anything is built, with one message naming
+# the packages to install on Debian/Ubuntu, Fedora and macOS.
+
+roxygen_version <- function() {
+  recorded <- read.dcf("DESCRIPTION", fields = "Config/roxygen2/version")[1, 1]
+  if (is.na(recorded)) "7.0.0" else recorded
+}
 
 required <- list(
-  core = c(Rcpp = "1.1.1", RcppArmadillo = "15.0.0", testthat = "3.0.0"),
-  dev = c(roxygen2 = "7.0.0"),
-  bench = c(bench = "1.1.0", expm = "0.999", pracma = "2.0")
+  run = c(Rcpp = "1.1.1", RcppArmadillo = "15.0.0"),
+  check = c(testthat = "3.0.0", roxygen2 = roxygen_version()),
+  bench = c(bench = "1.1.0", expm = "0.999", pracma = "2.0"),
+  site = c(pkgdown = "2.0.0")
+)
+
+# System libraries that the CRAN builds of these packages need, with the
+# pkg-config module that shows them installed.
+system_libs <- list(
+  xml2 = list(pc = "libxml-2.0", debian = "libxml2-dev", fedora = "libxml2-devel", macos = "libxml2"),
+  fs = list(pc = "libuv", debian = "libuv1-dev", fedora = "libuv-devel", macos = "libuv"),
+  openssl = list(pc = "openssl", debian = "libssl-dev", fedora = "openssl-devel", macos = "openssl"),
+  curl = list(pc = "libcurl", debian = "libcurl4-openssl-dev", fedora = "libcurl-devel", macos = "curl"),
+  systemfonts = list(
+    pc = c("fontconfig", "freetype2"), debian = c("libfontconfig1-dev", "libfreetype-dev"),
+    fedora = c("fontconfig-devel", "freetype-devel"), macos = "freetype"
+  ),
+  textshaping = list(
+    pc = c("harfbuzz", "fribidi"), debian = c("libharfbuzz-dev", "libfribidi-dev"),
+    fedora = c("harfbuzz-devel", "fribidi-devel"), macos = c("harfbuzz", "fribidi")
+  ),
+  ragg = list(
+    pc = c("libpng", "libtiff-4", "libjpeg", "libwebp"),
+    debian = c("libpng-dev", "libtiff-dev", "libjpeg-dev", "libwebp-dev"),
+    fedora = c("libpng-devel", "libtiff-devel", "libjpeg-turbo-devel", "libwebp-devel"),
+    macos = c("libpng", "libtiff", "jpeg", "webp")
+  )
 )
 
 groups <- commandArgs(trailingOnly = TRUE)
-if (length(groups) == 0) groups <- c("core", "dev")
-wanted <- unlist(unname(required[groups]))
+if (length(groups) == 0) groups <- "run"
+unknown <- setdiff(groups, names(required))
+if (length(unknown) > 0) stop("unknown group: ", paste(unknown, collapse = ", "), call. = FALSE)
 
-outdated <- function(pkg, version) {
-  have <- tryCatch(utils::packageVersion(pkg), error = function(e) NULL)
-  is.null(have) || have < version
+outdated <- function(wanted) {
+  old <- vapply(names(wanted), function(pkg) {
+    have <- tryCatch(utils::packageVersion(pkg), error = function(e) NULL)
+    is.null(have) || have < wanted[[pkg]]
+  }, logical(1))
+  wanted[old]
 }
-todo <- names(wanted)[mapply(outdated, names(wanted), wanted)]
 
-if (length(todo) > 0) {
-  lib <- .libPaths()[1]
-  if (file.access(lib, 2) != 0) {
-    lib <- Sys.getenv("R_LIBS_USER")
-    dir.create(lib, recursive = TRUE, showWarnings = FALSE)
-    .libPaths(c(lib, .libPaths()))
+is_root <- function() identical(unname(Sys.info()["effective_user"]), "root")
+on_debian <- function() nzchar(Sys.which("apt-get")) && nzchar(Sys.which("dpkg-query"))
+apt_updated <- FALSE
+apt_update <- function() {
+  if (apt_updated) return(invisible())
+  if (system2("apt-get", c("-qq", "update"), env = "DEBIAN_FRONTEND=noninteractive") != 0) {
+    stop("apt-get update failed", call. = FALSE)
   }
-  repos <- getOption("repos")
-  if (is.null(repos) || identical(unname(repos["CRAN"]), "@CRAN@")) {
-    repos <- c(CRAN = "https://cloud.r-project.org")
+  apt_updated <<- TRUE
+}
+apt_get <- function(debs) {
+  apt_update()
+  message("apt-get install ", paste(debs, collapse = " "))
+  args <- c("-qq", "install", "-y", "--no-install-recommends", debs)
+  if (system2("apt-get", args, env = "DEBIAN_FRONTEND=noninteractive") != 0) {
+    stop("apt-get install failed", call. = FALSE)
   }
-  message("Installing ", paste(todo, collapse = ", "), " into ", lib)
-  utils::install.packages(
-    todo,
-    lib = lib, repos = repos,
-    Ncpus = max(1L, parallel::detectCores() - 1L)
-  )
-  still <- names(wanted)[mapply(outdated, names(wanted), wanted)]
-  if (length(still) > 0) {
-    stop("could not install: ", paste(still, collapse = ", "), call. = FALSE)
+}
+deb_installed <- function(deb) {
+  status <- suppressWarnings(system2("dpkg-query", c("-W", "-f='${Status}'", deb),
+                                     stdout = TRUE, stderr = FALSE))
+  length(status) > 0 && grepl("install ok installed", status[1])
+}
+# Debian's candidate version of r-cran-<pkg> in R's form (1:2.3.4-1 gives
+# 2.3.4, 15.6.2-1-1 gives 15.6.2-1), or NA.
+deb_candidate <- function(pkg) {
+  apt_update()
+  out <- suppressWarnings(system2("apt-cache", c("policy", paste0("r-cran-", tolower(pkg))),
+                                  stdout = TRUE, stderr = FALSE))
+  cand <- sub("^ *Candidate: *", "", grep("^ *Candidate:", out, value = TRUE))
+  if (length(cand) == 0 || cand == "(none)") return(NA_character_)
+  sub("-[^-]*$", "", sub("^[0-9]+:", "", cand))
+}
+
+todo <- outdated(unlist(unname(required[groups])))
+if (length(todo) == 0) quit(status = 0)
+
+# Tools first from Debian, where that serves.
+tools <- setdiff(names(todo), names(required$run))
+if (length(tools) > 0 && is_root() && on_debian()) {
+  serves <- vapply(tools, function(pkg) {
+    cand <- deb_candidate(pkg)
+    !is.na(cand) && package_version(cand, strict = FALSE) >= todo[[pkg]]
+  }, logical(1))
+  if (any(serves)) {
+    apt_get(paste0("r-cran-", tolower(tools[serves])))
+    todo <- outdated(todo)
   }
+}
+if (length(todo) == 0) quit(status = 0)
+
+lib <- .libPaths()[1]
+if (file.access(lib, 2) != 0) {
+  lib <- Sys.getenv("R_LIBS_USER")
+  dir.create(lib, recursive = TRUE, showWarnings = FALSE)
+  .libPaths(c(lib, .libPaths()))
+}
+repos <- getOption("repos")
+if (is.null(repos) || identical(unname(repos["CRAN"]), "@CRAN@")) {
+  repos <- c(CRAN = "https://cloud.r-project.org")
+}
+
+# Everything that install.packages() would build: the packages and their
+# missing dependencies. Only source builds on Linux need system libraries.
+if (.Platform$OS.type == "unix" && Sys.info()[["sysname"]] != "Darwin") {
+  db <- utils::available.packages(repos = repos)
+  deps <- tools::package_dependencies(names(todo), db = db, recursive = TRUE,
+                                      which = c("Depends", "Imports", "LinkingTo"))
+  planned <- unique(c(names(todo), unlist(deps)))
+  planned <- planned[!vapply(planned, function(p) nzchar(system.file(package = p)), logical(1))]
+  needs <- system_libs[intersect(names(system_libs), planned)]
+  missing <- Filter(function(s) {
+    if (on_debian()) {
+      !all(vapply(s$debian, deb_installed, logical(1)))
+    } else {
+      !nzchar(Sys.which("pkg-config")) ||
+        system2("pkg-config", c("--exists", s$pc)) != 0
+    }
+  }, needs)
+  if (length(missing) > 0) {
+    debs <- unique(unlist(lapply(missing, `[[`, "debian")))
+    if (is_root() && on_debian()) {
+      apt_get(debs)
+    } else {
+      field <- function(f) paste(unique(unlist(lapply(missing, `[[`, f))), collapse = " ")
+      stop(
+        "building ", paste(names(missing), collapse = ", "), " from CRAN needs system libraries ",
+        "that are not installed. Install them, then run this again:\n",
+        "  Debian/Ubuntu: sudo apt-get install ", field("debian"), "\n",
+        "  Fedora:        sudo dnf install ", field("fedora"), "\n",
+        "  macOS:         brew install ", field("macos"),
+        call. = FALSE
+      )
+    }
+  }
+}
+
+message("Installing ", paste(names(todo), collapse = ", "), " into ", lib)
+utils::install.packages(
+  names(todo),
+  lib = lib, repos = repos,
+  Ncpus = max(1L, parallel::detectCores())
+)
+still <- outdated(todo)
+if (length(still) > 0) {
+  stop("could not install: ", paste(names(still), collapse = ", "), call. = FALSE)
 }
