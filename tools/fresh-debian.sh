@@ -16,11 +16,11 @@ command -v debootstrap >/dev/null || fail "debootstrap is not installed (apt-get
 # The host's Debian mirror, from its apt sources (deb822 or one-line form).
 mirror=$(
   {
-    cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
-      awk '/^URIs:/ { for (i = 2; i <= NF; i++) print $i }'
-    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-      awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; break } }'
-  } | grep -E '/debian/?$' | head -n 1
+    cat /etc/apt/sources.list.d/*.sources 2>/dev/null || true
+    cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true
+  } | awk '/^URIs:/ { for (i = 2; i <= NF; i++) print $i }
+           $1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; break } }' |
+    grep -E '/debian/?$' | head -n 1 || true
 )
 [ -n "$mirror" ] || fail "no Debian mirror found in the host's apt sources"
 
