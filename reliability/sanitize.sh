@@ -1,26 +1,43 @@
 #!/usr/bin/env bash
 # Builds the package with AddressSanitizer and UndefinedBehaviorSanitizer
-# (gcc, against the machine's R) into a private library, then runs the test
-# suite and the fuzz loop with the sanitizer runtime preloaded. Any report
-# stops the run with a non-zero status.
+# into a private library, then runs the test suite, the fuzz loop and R's
+# jump out of the result conversion with the sanitizer runtime preloaded.
+# Any report stops the run with a non-zero status.
+# Usage: bash reliability/sanitize.sh [gcc|clang]   (clang: Debian's clang-19)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-lib=build/sanitize-lib
+flavour=${1:-gcc}
+lib=build/sanitize-$flavour-lib
 rm -rf "$lib"
 mkdir -p "$lib"
 makevars=$(mktemp)
 trap 'rm -f "$makevars"' EXIT
-cat > "$makevars" <<'MK'
-CXXFLAGS = -g -O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all
-LDFLAGS = -fsanitize=address,undefined
-MK
+flags="-g -O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
+case "$flavour" in
+  gcc)
+    printf 'CXXFLAGS = %s\nLDFLAGS = -fsanitize=address,undefined\n' "$flags" > "$makevars"
+    runtime=$(gcc -print-file-name=libasan.so)
+    ;;
+  clang)
+    clang=${CLANG:-clang-19}
+    command -v "$clang" >/dev/null || { echo "sanitize: $clang not found (apt-get install clang-19)" >&2; exit 1; }
+    # R links the shared library with $(CXX): the shared sanitizer runtime,
+    # preloaded below, provides the symbols.
+    for v in CXX CXX11 CXX14 CXX17 CXX20; do echo "$v = ${clang/clang/clang++}" >> "$makevars"; done
+    for v in CXXFLAGS CXX11FLAGS CXX14FLAGS CXX17FLAGS CXX20FLAGS; do echo "$v = $flags" >> "$makevars"; done
+    echo "LDFLAGS = -fsanitize=address,undefined -shared-libsan" >> "$makevars"
+    runtime=$("$clang" -print-file-name=libclang_rt.asan-x86_64.so)
+    ;;
+  *) echo "usage: reliability/sanitize.sh [gcc|clang]" >&2; exit 2 ;;
+esac
+[ -f "$runtime" ] || { echo "sanitize: no sanitizer runtime at $runtime" >&2; exit 1; }
+
 # The runtime is only preloaded when the tests run, so no test load here.
 R_MAKEVARS_USER="$makevars" R CMD INSTALL --preclean --no-test-load -l "$lib" .
 rm -f src/*.o src/*.so
 
-asan_lib=$(gcc -print-file-name=libasan.so)
-export LD_PRELOAD="$asan_lib"
+export LD_PRELOAD="$runtime"
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:exitcode=23:detect_leaks=1:detect_stack_use_after_return=0:detect_odr_violation=0"
 export LSAN_OPTIONS="suppressions=$(pwd)/reliability/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:exitcode=24"
@@ -31,4 +48,4 @@ Rscript tools/run-tests.R
 Rscript reliability/fuzz.R "${FUZZ_CALLS:-20000}"
 # R's jump out of the result conversion: LeakSanitizer judges it at exit.
 R_VSIZE=8M R_GC_MEM_GROW=0 Rscript reliability/memfault.R result 1000
-echo "sanitize: no AddressSanitizer, LeakSanitizer or UndefinedBehaviorSanitizer report"
+echo "sanitize ($flavour): no AddressSanitizer, LeakSanitizer or UndefinedBehaviorSanitizer report"

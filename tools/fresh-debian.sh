@@ -60,10 +60,13 @@ inside() {
     DEBIAN_FRONTEND=noninteractive "$@"
 }
 inside update-ca-certificates >/dev/null
-apt_opts=(-o Acquire::Check-Valid-Until=false -o APT::Install-Recommends=false -qq)
+# The mirror may serve a suite whose Release file is past its validity date
+# (unstable on an archive snapshot): every apt-get in the root accepts it,
+# the set-up's own calls included.
+echo 'Acquire::Check-Valid-Until "false";' > "$root/etc/apt/apt.conf.d/99valid-until"
 echo "=== apt-get install r-base-dev make git ==="
-inside apt-get "${apt_opts[@]}" update
-inside apt-get "${apt_opts[@]}" install -y r-base-dev make git >/dev/null
+inside apt-get -qq update
+inside apt-get -qq install -y --no-install-recommends r-base-dev make git >/dev/null
 inside R --version | head -n 1
 inside gcc --version | head -n 1
 echo "=== root ready after $((SECONDS - t0)) s ==="
