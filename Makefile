@@ -3,7 +3,8 @@ R ?= R
 RSCRIPT ?= Rscript
 
 .PHONY: help deps deps-check document check-generated install test check demo clean \
-	sanitize valgrind gctorture fuzz memfault soak reliability deps-bench bench bench-quick
+	sanitize sanitize-clang valgrind gctorture fuzz memfault soak reliability deps-bench bench \
+	bench-quick warnings test-openblas check-current-r check-debian13
 
 help:
 	@echo "make demo     install what is missing, build the package, run the demo"
@@ -12,8 +13,14 @@ help:
 	@echo "make deps     install missing or too-old Rcpp and RcppArmadillo (all that running needs)"
 	@echo "make deps-check  install the test and documentation tools (testthat, roxygen2)"
 	@echo "make document regenerate the Rcpp glue, NAMESPACE and man/"
-	@echo "make reliability  sanitize, gctorture, fuzz, memfault and soak (what CI runs)"
+	@echo "make reliability  sanitize (gcc and clang), gctorture, fuzz, memfault and soak"
+	@echo "make sanitize the test suite and fuzz loop under ASan and UBSan, built with gcc"
+	@echo "make sanitize-clang  the same, built with clang-19"
 	@echo "make valgrind the test suite under valgrind memcheck"
+	@echo "make warnings compile src/ with -Wall -Wextra -pedantic under gcc and clang: no warning"
+	@echo "make test-openblas  the test suite on OpenBLAS, one thread and every core"
+	@echo "make check-current-r  make demo and make check in a fresh Debian unstable root (root only)"
+	@echo "make check-debian13   the same in a fresh Debian 13 root"
 	@echo "make bench    benchmarks against peers and LAPACK floors (bench/results/)"
 	@echo "make bench-quick  the same script on the smallest sizes (build/bench-quick/)"
 
@@ -42,7 +49,22 @@ demo: install
 	$(RSCRIPT) -e 'demo("Veltrisan", package = "Veltrisan", ask = FALSE, echo = TRUE)'
 
 sanitize: deps deps-check
-	bash reliability/sanitize.sh
+	bash reliability/sanitize.sh gcc
+
+sanitize-clang: deps deps-check
+	bash reliability/sanitize.sh clang
+
+warnings: deps
+	bash tools/warnings.sh
+
+test-openblas: install deps-check
+	bash tools/test-openblas.sh
+
+check-current-r:
+	bash tools/fresh-debian.sh unstable
+
+check-debian13:
+	bash tools/fresh-debian.sh trixie
 
 valgrind: install deps-check
 	bash reliability/valgrind.sh
@@ -59,7 +81,7 @@ memfault: install
 soak: install
 	$(RSCRIPT) reliability/soak.R
 
-reliability: sanitize gctorture fuzz memfault soak
+reliability: sanitize sanitize-clang gctorture fuzz memfault soak
 
 deps-bench: deps
 	$(RSCRIPT) tools/deps.R bench

@@ -32,6 +32,21 @@ static SEXP floor_lu_inverse(SEXP a) {
   return x;
 }
 
+/* dsytrf + dsytri, as the symmetric route of the inverse. */
+static SEXP floor_sym_inverse(SEXP a) {
+  int n = Rf_nrows(a), info = 0, lwork = -1;
+  SEXP x = PROTECT(Rf_duplicate(a));
+  int *ipiv = (int *) R_alloc(n, sizeof(int));
+  double query;
+  F77_CALL(dsytrf)("L", &n, REAL(x), &n, ipiv, &query, &lwork, &info FCONE);
+  lwork = (int) query;
+  double *work = (double *) R_alloc(lwork > n ? lwork : n, sizeof(double));
+  F77_CALL(dsytrf)("L", &n, REAL(x), &n, ipiv, work, &lwork, &info FCONE);
+  F77_CALL(dsytri)("L", &n, REAL(x), &n, ipiv, work, &info FCONE);
+  UNPROTECT(1);
+  return x;
+}
+
 /* The complex Schur decomposition alone, with the workspace Armadillo gives. */
 static SEXP floor_schur(SEXP a) {
   int n = Rf_nrows(a), info = 0, sdim = 0, lwork = 64 * n;
@@ -70,6 +85,7 @@ static SEXP floor_eigen(SEXP a) {
 static const R_CallMethodDef calls[] = {
   {"bare_identity", (DL_FUNC) &bare_identity, 1},
   {"floor_lu_inverse", (DL_FUNC) &floor_lu_inverse, 1},
+  {"floor_sym_inverse", (DL_FUNC) &floor_sym_inverse, 1},
   {"floor_schur", (DL_FUNC) &floor_schur, 1},
   {"floor_eigen", (DL_FUNC) &floor_eigen, 1},
   {NULL, NULL, 0}

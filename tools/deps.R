@@ -15,7 +15,7 @@
 
 roxygen_version <- function() {
   recorded <- read.dcf("DESCRIPTION", fields = "Config/roxygen2/version")[1, 1]
-  if (is.na(recorded)) "7.0.0" else recorded
+  if (is.na(recorded)) "7.0.0" else unname(recorded)
 }
 
 required <- list(
@@ -74,7 +74,7 @@ apt_update <- function() {
 apt_get <- function(debs) {
   apt_update()
   message("apt-get install ", paste(debs, collapse = " "))
-  args <- c("-qq", "install", "-y", "--no-install-recommends", debs)
+  args <- c("-qq", "-o", "Dpkg::Use-Pty=0", "install", "-y", "--no-install-recommends", debs)
   if (system2("apt-get", args, env = "DEBIAN_FRONTEND=noninteractive") != 0) {
     stop("apt-get install failed", call. = FALSE)
   }
