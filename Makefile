@@ -4,7 +4,7 @@ RSCRIPT ?= Rscript
 
 .PHONY: help deps deps-check document check-generated install test check demo clean \
 	sanitize sanitize-clang valgrind gctorture fuzz memfault soak reliability deps-bench bench \
-	bench-quick warnings test-openblas check-current-r check-debian13
+	bench-quick perf-guard warnings test-openblas check-current-r check-debian13
 
 help:
 	@echo "make demo     install what is missing, build the package, run the demo"
@@ -22,6 +22,7 @@ help:
 	@echo "make check-current-r  make demo and make check in a fresh Debian unstable root (root only)"
 	@echo "make check-debian13   the same in a fresh Debian 13 root"
 	@echo "make bench    benchmarks against peers and LAPACK floors (bench/results/)"
+	@echo "make perf-guard  instruction counts per call under callgrind against committed bounds"
 	@echo "make bench-quick  the same script on the smallest sizes (build/bench-quick/)"
 
 deps:
@@ -89,6 +90,13 @@ deps-bench: deps
 bench: install deps-bench
 	bash bench/run.sh full
 	$(RSCRIPT) bench/nan_positions.R
+
+# Reference BLAS and LAPACK whatever the system's default is.
+MULTIARCH := $(shell gcc -print-multiarch 2>/dev/null)
+REF_BLAS := /usr/lib/$(MULTIARCH)/blas:/usr/lib/$(MULTIARCH)/lapack
+
+perf-guard: install
+	R_LD_LIBRARY_PATH="$(REF_BLAS):$$($(R) RHOME)/lib" OPENBLAS_NUM_THREADS=1 $(RSCRIPT) bench/perf-guard.R
 
 bench-quick: install deps-bench
 	bash bench/run.sh quick

@@ -115,6 +115,9 @@ run_case <- function(name) {
 
 check_all <- function() {
   if (!nzchar(Sys.which("valgrind"))) stop("valgrind is not installed")
+  if (grepl("openblas|mkl|blis", La_library(), ignore.case = TRUE)) {
+    stop("the bounds hold for reference BLAS and LAPACK; R runs on ", La_library())
+  }
   prepare()
   bounds <- utils::read.csv(file.path("bench", "perf-guard.csv"), stringsAsFactors = FALSE,
                             comment.char = "#", strip.white = TRUE)

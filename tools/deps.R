@@ -22,7 +22,7 @@ required <- list(
   run = c(Rcpp = "1.1.1", RcppArmadillo = "15.0.0"),
   check = c(testthat = "3.0.0", roxygen2 = roxygen_version()),
   bench = c(bench = "1.1.0", expm = "0.999", pracma = "2.0"),
-  site = c(pkgdown = "2.0.0")
+  site = c(pkgdown = "2.1.0")
 )
 
 # System libraries that the CRAN builds of these packages need, with the
@@ -41,10 +41,10 @@ system_libs <- list(
     fedora = c("harfbuzz-devel", "fribidi-devel"), macos = c("harfbuzz", "fribidi")
   ),
   ragg = list(
-    pc = c("libpng", "libtiff-4", "libjpeg", "libwebp"),
-    debian = c("libpng-dev", "libtiff-dev", "libjpeg-dev", "libwebp-dev"),
-    fedora = c("libpng-devel", "libtiff-devel", "libjpeg-turbo-devel", "libwebp-devel"),
-    macos = c("libpng", "libtiff", "jpeg", "webp")
+    pc = c("freetype2", "libpng", "libtiff-4", "libjpeg", "libwebp"),
+    debian = c("libfreetype-dev", "libpng-dev", "libtiff-dev", "libjpeg-dev", "libwebp-dev"),
+    fedora = c("freetype-devel", "libpng-devel", "libtiff-devel", "libjpeg-turbo-devel", "libwebp-devel"),
+    macos = c("freetype", "libpng", "libtiff", "jpeg", "webp")
   )
 )
 
@@ -123,14 +123,34 @@ if (is.null(repos) || identical(unname(repos["CRAN"]), "@CRAN@")) {
   repos <- c(CRAN = "https://cloud.r-project.org")
 }
 
-# Everything that install.packages() would build: the packages and their
-# missing dependencies. Only source builds on Linux need system libraries.
+# Everything that install.packages() would build: the packages, and their
+# dependencies that are missing or older than some package of the plan
+# requires. Only source builds on Linux need system libraries.
+planned_builds <- function(pkgs, db) {
+  installed_version <- function(p) {
+    tryCatch(utils::packageVersion(p), error = function(e) NULL)
+  }
+  plan <- character()
+  queue <- pkgs
+  while (length(queue) > 0) {
+    p <- queue[1]
+    queue <- queue[-1]
+    if (p %in% plan || !p %in% rownames(db)) next
+    plan <- c(plan, p)
+    fields <- db[p, c("Depends", "Imports", "LinkingTo")]
+    entries <- trimws(unlist(strsplit(fields[!is.na(fields)], ",")))
+    for (entry in entries[nzchar(entries)]) {
+      dep <- sub("^([A-Za-z0-9.]+).*$", "\\1", entry)
+      want <- if (grepl(">=", entry)) sub("^.*>=\\s*([^)[:space:]]+).*$", "\\1", entry) else NULL
+      have <- installed_version(dep)
+      if (is.null(have) || (!is.null(want) && have < want)) queue <- c(queue, dep)
+    }
+  }
+  plan
+}
 if (.Platform$OS.type == "unix" && Sys.info()[["sysname"]] != "Darwin") {
   db <- utils::available.packages(repos = repos)
-  deps <- tools::package_dependencies(names(todo), db = db, recursive = TRUE,
-                                      which = c("Depends", "Imports", "LinkingTo"))
-  planned <- unique(c(names(todo), unlist(deps)))
-  planned <- planned[!vapply(planned, function(p) nzchar(system.file(package = p)), logical(1))]
+  planned <- planned_builds(names(todo), db)
   needs <- system_libs[intersect(names(system_libs), planned)]
   missing <- Filter(function(s) {
     if (on_debian()) {
