@@ -4,7 +4,8 @@ RSCRIPT ?= Rscript
 
 .PHONY: help deps deps-check document check-generated install test check demo clean \
 	sanitize sanitize-clang valgrind gctorture fuzz memfault soak reliability deps-bench bench \
-	bench-quick perf-guard warnings test-openblas check-current-r check-debian13
+	bench-quick perf-guard warnings test-openblas check-current-r check-debian13 \
+	deps-site site site-test
 
 help:
 	@echo "make demo     install what is missing, build the package, run the demo"
@@ -21,6 +22,8 @@ help:
 	@echo "make test-openblas  the test suite on OpenBLAS, one thread and every core"
 	@echo "make check-current-r  make demo and make check in a fresh Debian unstable root (root only)"
 	@echo "make check-debian13   the same in a fresh Debian 13 root"
+	@echo "make site     the pkgdown site in docs/ (reference, articles, changelog)"
+	@echo "make site-test  open every page of docs/ in headless Chromium: JS errors, links, examples"
 	@echo "make bench    benchmarks against peers and LAPACK floors (bench/results/)"
 	@echo "make perf-guard  instruction counts per call under callgrind against committed bounds"
 	@echo "make bench-quick  the same script on the smallest sizes (build/bench-quick/)"
@@ -101,5 +104,20 @@ perf-guard: install
 bench-quick: install deps-bench
 	bash bench/run.sh quick
 
+deps-site: deps
+	$(RSCRIPT) tools/deps.R site
+
+# The site needs the package installed: reference examples and articles run
+# it. pkgdown's JavaScript libraries come from a private cache that
+# tools/site-assets.R fills from npm (see _pkgdown.yml).
+SITE_CACHE = R_USER_CACHE_DIR="$(CURDIR)/build/site-cache"
+site: install deps-site
+	rm -rf docs
+	$(SITE_CACHE) $(RSCRIPT) tools/site-assets.R
+	$(SITE_CACHE) $(RSCRIPT) -e 'pkgdown::build_site(".", preview = FALSE, new_process = FALSE, install = FALSE)'
+
+site-test:
+	bash tools/site-test.sh
+
 clean:
-	rm -rf build src/*.o src/*.so
+	rm -rf build docs src/*.o src/*.so

@@ -36,6 +36,19 @@
 #' R's own conditions raised while an argument is coerced (a coercion
 #' warning, an allocation failure) reach the caller unchanged.
 #'
+#' @examples
+#' e <- tryCatch(inverseMatrix(matrix(0, 2, 2)), error = identity)
+#' class(e)
+#' conditionMessage(e)
+#'
+#' # R's own coercion warnings reach the caller
+#' withCallingHandlers(
+#'   inverseMatrix(matrix(c(2 + 1i, 0, 0, 4), 2)),
+#'   warning = function(w) {
+#'     message("R: ", conditionMessage(w))
+#'     invokeRestart("muffleWarning")
+#'   }
+#' )
 #' @keywords internal
 #' @useDynLib Veltrisan, .registration = TRUE
 #' @importFrom Rcpp sourceCpp

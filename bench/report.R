@@ -1,6 +1,10 @@
-# Turns the CSVs of bench/bench.R into a markdown report and one plot.
-# Usage: Rscript bench/report.R DIR
-dir <- commandArgs(trailingOnly = TRUE)[1]
+# Turns the CSVs of bench/bench.R into a markdown report and three plots:
+# time against n, and for each routine its time ratios against n.
+# Usage: Rscript bench/report.R DIR [FIGURES]   (FIGURES defaults to DIR)
+args <- commandArgs(trailingOnly = TRUE)
+dir <- args[1]
+figures <- if (length(args) >= 2) args[2] else dir
+dir.create(figures, recursive = TRUE, showWarnings = FALSE)
 read_all <- function(prefix) {
   files <- list.files(dir, pattern = paste0("^", prefix, "-.*\\.csv$"), full.names = TRUE)
   do.call(rbind, lapply(files, read.csv, check.names = FALSE))
@@ -80,10 +84,16 @@ if (!is.null(memory) && nrow(memory)) {
            "Peak resident memory of a fresh R process during one call, above what it held with the argument in place, in bytes and in units of n^2 doubles.", "",
            md_table(memory[, c("config", "routine", "n", "peak_MB", "n2_doubles")]), "")
 }
+figure_link <- function(name) {
+  file.path(if (figures == dir) "." else file.path("..", "..", figures), name)
+}
+out <- c(out, "## Plots", "",
+         sprintf("![%s](%s)", c("time against n", "inverse ratios", "square root ratios"),
+                 figure_link(c("timings.png", "ratios-inverse.png", "ratios-sqrt.png"))), "")
 writeLines(out, file.path(dir, "README.md"))
 
-# One plot: time against n, log-log, a line per method, a panel per routine.
-png(file.path(dir, "timings.png"), width = 1400, height = 650, res = 110)
+# Time against n, log-log, a line per method, a panel per routine.
+png(file.path(figures, "timings.png"), width = 1400, height = 650, res = 110)
 par(mfrow = c(1, 2), mar = c(4.5, 4.5, 3, 1))
 cols <- c(Veltrisan = "black", solve = "#1b9e77", `LAPACK floor` = "#d95f02", chol2inv = "#7570b3",
           `expm::sqrtm` = "#e7298a", `pracma::sqrtm` = "#66a61e", `Schur floor` = "#d95f02",
@@ -105,4 +115,64 @@ for (routine in c("inverse", "sqrt")) {
          lty = c(rep(1, length(unique(t$method))), ltys[configs]), lwd = 2)
 }
 invisible(dev.off())
-cat("report:", file.path(dir, "README.md"), "and", file.path(dir, "timings.png"), "\n")
+
+# Ratios against n: a panel per peer or floor, a line per BLAS configuration,
+# the targets as horizontal reference lines (drawn over the sizes they hold
+# for) and parity as a grey line.
+config_cols <- c(REF = "#1b9e77", `1T` = "#d95f02", MT = "#7570b3")
+ratio_panels <- list(
+  inverse = list(
+    list(kind = "general", method = "LAPACK floor", title = "/ dgetrf + dgetri floor",
+         targets = list(list(y = 1.05, label = "1.05 (REF, 1T)", from = 200, to = 2000),
+                        list(y = 1.25, label = "1.25 (MT)", from = 200, to = 2000))),
+    list(kind = "general", method = "solve", title = "/ solve(), general",
+         targets = list(list(y = 0.20, label = "0.20: 5 times faster (n = 2, 3)", from = 2, to = 3))),
+    list(kind = "positive definite", method = "solve", title = "/ solve(), positive definite", targets = list()),
+    list(kind = "positive definite", method = "chol2inv", title = "/ chol2inv(chol()), positive definite", targets = list())
+  ),
+  sqrt = list(
+    list(kind = "general", method = "Schur floor", title = "/ zgees floor, general",
+         targets = list(list(y = 1.35, label = "1.35 (n = 200 to 1000)", from = 200, to = 1000))),
+    list(kind = "positive definite", method = "eigen floor", title = "/ dsyevd floor, positive definite",
+         targets = list(list(y = 1.35, label = "1.35 (n = 200 to 1000)", from = 200, to = 1000))),
+    list(kind = "general", method = "expm::sqrtm", title = "/ expm::sqrtm, general",
+         targets = list(list(y = 0.25, label = "0.25: 4 times faster", from = 1, to = 1000))),
+    list(kind = "general", method = "pracma::sqrtm", title = "/ pracma::sqrtm, general", targets = list())
+  )
+)
+for (routine in names(ratio_panels)) {
+  file <- file.path(figures, sprintf("ratios-%s.png", routine))
+  png(file, width = 1400, height = 1000, res = 110)
+  par(mfrow = c(2, 2), mar = c(4.5, 4.5, 3, 1), oma = c(2, 0, 2, 0))
+  for (panel in ratio_panels[[routine]]) {
+    t <- timings[timings$routine == routine & timings$kind == panel$kind & timings$method == panel$method, ]
+    if (nrow(t) == 0) {
+      plot.new()
+      next
+    }
+    ys <- c(t$ratio, 1, vapply(panel$targets, `[[`, 0, "y"))
+    plot(range(t$n), range(ys), log = "xy", type = "n", xlab = "n", ylab = "Veltrisan's time / its time",
+         main = panel$title)
+    abline(h = 1, col = "grey60", lty = 2)
+    for (target in panel$targets) {
+      span <- pmin(pmax(c(target$from, target$to), min(t$n)), max(t$n))
+      if (span[1] == span[2]) span <- span * c(0.9, 1.1)
+      segments(span[1], target$y, span[2], target$y, col = "#e7298a", lwd = 2)
+      text(span[1], target$y * 1.06, target$label, cex = 0.75, col = "#e7298a", adj = 0)
+    }
+    for (cfg in configs) {
+      s <- t[t$config == cfg, ]
+      s <- s[order(s$n), ]
+      lines(s$n, s$ratio, col = config_cols[[cfg]], lwd = 2, type = "b", pch = 20)
+    }
+  }
+  # One legend for the four panels, below them.
+  par(fig = c(0, 1, 0, 1), oma = c(0, 0, 0, 0), mar = c(0, 0, 0, 0), new = TRUE)
+  plot.new()
+  legend("bottom", legend = c(configs, "target", "parity"), horiz = TRUE, bty = "n", cex = 0.9,
+         col = c(config_cols[configs], "#e7298a", "grey60"), lty = c(rep(1, length(configs)), 1, 2), lwd = 2)
+  mtext(sprintf("%s: time ratios against n (below 1: Veltrisan is faster)",
+                if (routine == "inverse") "Inverse" else "Principal square root"), side = 3, line = -1.5, cex = 1.2)
+  invisible(dev.off())
+}
+cat("report:", file.path(dir, "README.md"), "and plots in", figures, "\n")

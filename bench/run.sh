@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs bench/bench.R on reference BLAS and, where Debian's OpenBLAS is
-# installed, on OpenBLAS with one thread and with all cores; then writes the
-# report. The BLAS is chosen per run through R_LD_LIBRARY_PATH, without
+# Runs bench/bench.R on reference BLAS and, for the full run, on Debian's
+# OpenBLAS (installed, or unpacked by tools/openblas.sh) with one thread and
+# with all cores; then writes the report. The BLAS is chosen per run through R_LD_LIBRARY_PATH, without
 # touching the system's alternatives.
 # Usage: bash bench/run.sh [full|quick]
 set -euo pipefail
@@ -16,8 +16,8 @@ ref_path="$multiarch/blas:$multiarch/lapack:$(R RHOME)/lib"
 R_LD_LIBRARY_PATH="$ref_path" OPENBLAS_NUM_THREADS=1 Rscript bench/bench.R "$mode" REF "$out"
 R_LD_LIBRARY_PATH="$ref_path" OPENBLAS_NUM_THREADS=1 Rscript bench/memory.R "$peak_n" REF "$out"
 
-if [ "$mode" != quick ] && [ -e "$multiarch/openblas-pthread/libblas.so.3" ]; then
-  ob_path="$multiarch/openblas-pthread:$(R RHOME)/lib"
+if [ "$mode" != quick ]; then
+  ob_path="$(bash tools/openblas.sh):$(R RHOME)/lib"
   for config in 1T MT; do
     threads=1
     [ "$config" = MT ] && threads=$(nproc)
@@ -25,4 +25,5 @@ if [ "$mode" != quick ] && [ -e "$multiarch/openblas-pthread/libblas.so.3" ]; th
     R_LD_LIBRARY_PATH="$ob_path" OPENBLAS_NUM_THREADS=$threads Rscript bench/memory.R "$peak_n" $config "$out"
   done
 fi
-Rscript bench/report.R "$out"
+if [ "$mode" = quick ]; then figures=$out; else figures=man/figures; fi
+Rscript bench/report.R "$out" "$figures"

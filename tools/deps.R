@@ -22,7 +22,9 @@ required <- list(
   run = c(Rcpp = "1.1.1", RcppArmadillo = "15.0.0"),
   check = c(testthat = "3.0.0", roxygen2 = roxygen_version()),
   bench = c(bench = "1.1.0", expm = "0.999", pracma = "2.0"),
-  site = c(pkgdown = "2.1.0")
+  # pkgdown runs the examples with evaluate, which it only suggests; with
+  # Debian 12's evaluate 0.20, downlit cannot run them.
+  site = c(pkgdown = "2.1.0", evaluate = "1.0.0")
 )
 
 # System libraries that the CRAN builds of these packages need, with the
