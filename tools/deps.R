@@ -101,14 +101,14 @@ todo <- outdated(unlist(unname(required[groups])))
 if (length(todo) == 0) quit(status = 0)
 
 # Tools first from Debian, where that serves.
-tools <- setdiff(names(todo), names(required$run))
-if (length(tools) > 0 && is_root() && on_debian()) {
-  serves <- vapply(tools, function(pkg) {
+tool_pkgs <- setdiff(names(todo), names(required$run))
+if (length(tool_pkgs) > 0 && is_root() && on_debian()) {
+  serves <- vapply(tool_pkgs, function(pkg) {
     cand <- deb_candidate(pkg)
     !is.na(cand) && package_version(cand, strict = FALSE) >= todo[[pkg]]
   }, logical(1))
   if (any(serves)) {
-    apt_get(paste0("r-cran-", tolower(tools[serves])))
+    apt_get(paste0("r-cran-", tolower(tool_pkgs[serves])))
     todo <- outdated(todo)
   }
 }
