@@ -50,6 +50,12 @@ system_libs <- list(
   )
 )
 
+# Programs that a group runs, beside its packages: rmarkdown renders the
+# site's articles with pandoc.
+system_tools <- list(
+  site = list(pandoc = list(debian = "pandoc", fedora = "pandoc", macos = "pandoc"))
+)
+
 groups <- commandArgs(trailingOnly = TRUE)
 if (length(groups) == 0) groups <- "run"
 unknown <- setdiff(groups, names(required))
@@ -95,6 +101,25 @@ deb_candidate <- function(pkg) {
   cand <- sub("^ *Candidate: *", "", grep("^ *Candidate:", out, value = TRUE))
   if (length(cand) == 0 || cand == "(none)") return(NA_character_)
   sub("-[^-]*$", "", sub("^[0-9]+:", "", cand))
+}
+
+missing_system <- function(what, entries) {
+  debs <- unique(unlist(lapply(entries, `[[`, "debian")))
+  if (is_root() && on_debian()) return(apt_get(debs))
+  field <- function(f) paste(unique(unlist(lapply(entries, `[[`, f))), collapse = " ")
+  stop(
+    what, ". Install these system packages, then run this again:\n",
+    "  Debian/Ubuntu: sudo apt-get install ", field("debian"), "\n",
+    "  Fedora:        sudo dnf install ", field("fedora"), "\n",
+    "  macOS:         brew install ", field("macos"),
+    call. = FALSE
+  )
+}
+
+programs <- unlist(unname(system_tools[groups]), recursive = FALSE)
+absent <- programs[!nzchar(Sys.which(names(programs)))]
+if (length(absent) > 0) {
+  missing_system(paste(paste(names(absent), collapse = ", "), "is not installed"), absent)
 }
 
 todo <- outdated(unlist(unname(required[groups])))
@@ -163,20 +188,8 @@ if (.Platform$OS.type == "unix" && Sys.info()[["sysname"]] != "Darwin") {
     }
   }, needs)
   if (length(missing) > 0) {
-    debs <- unique(unlist(lapply(missing, `[[`, "debian")))
-    if (is_root() && on_debian()) {
-      apt_get(debs)
-    } else {
-      field <- function(f) paste(unique(unlist(lapply(missing, `[[`, f))), collapse = " ")
-      stop(
-        "building ", paste(names(missing), collapse = ", "), " from CRAN needs system libraries ",
-        "that are not installed. Install them, then run this again:\n",
-        "  Debian/Ubuntu: sudo apt-get install ", field("debian"), "\n",
-        "  Fedora:        sudo dnf install ", field("fedora"), "\n",
-        "  macOS:         brew install ", field("macos"),
-        call. = FALSE
-      )
-    }
+    missing_system(paste("Building", paste(names(missing), collapse = ", "),
+                         "from CRAN needs system libraries that are not installed"), missing)
   }
 }
 
