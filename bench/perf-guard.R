@@ -5,8 +5,8 @@
 # a few per cent where a wall-clock ratio moves by 10 to 20.
 #
 #   Rscript bench/perf-guard.R            measure every case, check the bounds
-#   R -d callgrind... -f bench/perf-guard.R --args measure CASE
-#                                          (run by the first form) the calls of one case
+#   R -d callgrind... -f bench/perf-guard.R --args measure CASE CALLS
+#                                          (run by the first form) CALLS calls of one case
 #
 # Runs on reference BLAS with one thread; needs valgrind, no network.
 
@@ -28,7 +28,7 @@ with_nan <- function(x) {
 }
 
 # Each case: the symbol whose calls are counted, what it is called with, and
-# how many calls (enough that one-time set-up costs do not show).
+# how many calls make one measure (it is run with k and with 2k calls).
 cases <- list(
   frame = list(symbol = "_Veltrisan_inverseMatrix", fun = "inverseMatrix", arg = function() general(n_frame), calls = 2000),
   rcpp_identity = list(symbol = "sourceCpp_*_rcpp_identity", fun = "rcpp_identity", arg = function() general(n_frame), calls = 2000),
@@ -55,8 +55,12 @@ callable <- function(fun) {
     inverseMatrix = Veltrisan::inverseMatrix,
     sqrtMatrix = Veltrisan::sqrtMatrix,
     rcpp_identity = {
-      Rcpp::sourceCpp(file.path("bench", "identity.cpp"), cacheDir = file.path(build, "rcpp"))
-      rcpp_identity
+      # Built once by prepare(): sourceCpp() itself rewrites its cache, which
+      # the measuring runs, started side by side, must not do.
+      built <- readRDS(file.path(build, "identity.rds"))
+      dll <- dyn.load(built$path)
+      symbol <- getNativeSymbolInfo(built$symbol, dll)
+      function(x) .Call(symbol, x)
     },
     {
       floors <- dyn.load(file.path(build, "floors.so"))
@@ -74,16 +78,24 @@ prepare <- function() {
   out <- system2(file.path(R.home("bin"), "R"), c("CMD", "SHLIB", "floors.c"), stdout = TRUE, stderr = TRUE)
   setwd(old)
   if (!file.exists(file.path(build, "floors.so"))) stop(paste(out, collapse = "\n"))
-  # Compiled once here, outside valgrind; the measuring runs reuse the cache.
-  invisible(callable("rcpp_identity"))
+  # Compiled once here, outside valgrind.
+  env <- new.env()
+  Rcpp::sourceCpp(file.path("bench", "identity.cpp"), cacheDir = file.path(build, "rcpp"), env = env)
+  dlls <- getLoadedDLLs()
+  path <- dlls[[tail(grep("^sourceCpp_", names(dlls)), 1)]][["path"]]
+  # The wrapper's name, from the source that sourceCpp() generated beside it.
+  generated <- readLines(file.path(dirname(path), "identity.cpp"))
+  symbol <- regmatches(generated, regexpr("sourceCpp_[0-9]+_rcpp_identity", generated))
+  if (length(symbol) == 0) stop("no rcpp_identity wrapper in the code sourceCpp() generated")
+  saveRDS(list(path = path, symbol = symbol[1]), file.path(build, "identity.rds"))
 }
 
-measure <- function(name) {
+measure <- function(name, calls) {
   case <- cases[[name]]
   f <- callable(case$fun)
   x <- case$arg()
   # A refused argument (the NaN case) is counted up to its error.
-  for (i in seq_len(case$calls)) tryCatch(f(x), error = function(e) NULL)
+  for (i in seq_len(calls)) tryCatch(f(x), error = function(e) NULL)
 }
 
 # Total instructions counted in a callgrind output file.
@@ -94,23 +106,33 @@ counted <- function(file) {
   as.numeric(strsplit(total[1], " +")[[1]][2])
 }
 
-run_case <- function(name) {
-  out <- file.path(build, paste0(name, ".callgrind"))
+# One callgrind run: the instructions counted in `calls` calls of a case.
+run_calls <- function(name, calls) {
+  tag <- sprintf("%s-%d", name, calls)
+  out <- file.path(build, paste0(tag, ".callgrind"))
   unlink(out)
   tool <- paste(
     "valgrind --tool=callgrind --collect-atstart=no",
     sprintf("--toggle-collect=%s", cases[[name]]$symbol),
     sprintf("--callgrind-out-file=%s", out)
   )
-  log <- file.path(build, paste0(name, ".log"))
+  log <- file.path(build, paste0(tag, ".log"))
   status <- system2(file.path(R.home("bin"), "R"),
-    c("-d", shQuote(tool), "--vanilla", "--no-echo", "-f", "bench/perf-guard.R", "--args", "measure", name),
+    c("-d", shQuote(tool), "--vanilla", "--no-echo", "-f", "bench/perf-guard.R",
+      "--args", "measure", name, calls),
     stdout = log, stderr = log
   )
   if (status != 0 || !file.exists(out)) {
-    stop("callgrind run of ", name, " failed:\n", paste(tail(readLines(log), 20), collapse = "\n"))
+    stop("callgrind run of ", tag, " failed:\n", paste(tail(readLines(log), 20), collapse = "\n"))
   }
-  counted(out) / cases[[name]]$calls
+  counted(out)
+}
+
+# Instructions per call: the difference between 2k and k calls, so that what
+# only the first call does (lookups, lazy loading) cancels out.
+per_call <- function(runs, name) {
+  k <- cases[[name]]$calls
+  (runs[[paste(name, 2 * k)]] - runs[[paste(name, k)]]) / k
 }
 
 check_all <- function() {
@@ -123,11 +145,14 @@ check_all <- function() {
                             comment.char = "#", strip.white = TRUE)
   unknown <- setdiff(c(bounds$numerator, bounds$denominator), names(cases))
   if (length(unknown) > 0) stop("unknown cases in bench/perf-guard.csv: ", paste(unknown, collapse = ", "))
-  todo <- names(cases)
-  per_call <- unlist(parallel::mclapply(todo, run_case, mc.cores = max(1L, parallel::detectCores()),
-                                        mc.preschedule = FALSE))
-  if (length(per_call) != length(todo) || !is.numeric(per_call)) stop("a callgrind run failed")
-  names(per_call) <- todo
+  runs <- expand.grid(name = names(cases), times = 1:2, stringsAsFactors = FALSE)
+  runs$calls <- vapply(runs$name, function(n) cases[[n]]$calls, 0) * runs$times
+  counts <- parallel::mclapply(seq_len(nrow(runs)), function(i) run_calls(runs$name[i], runs$calls[i]),
+                               mc.cores = max(1L, parallel::detectCores()), mc.preschedule = FALSE)
+  failed <- vapply(counts, function(x) !is.numeric(x), logical(1))
+  if (any(failed)) stop("callgrind runs failed:\n", paste(unlist(counts[failed]), collapse = "\n"))
+  counts <- setNames(unlist(counts), paste(runs$name, runs$calls))
+  per_call <- vapply(names(cases), function(name) per_call(counts, name), 0)
   cat("perf-guard: instructions per call (reference BLAS, one thread)\n")
   cat(sprintf("  %-22s %16s\n", names(per_call), format(round(per_call), big.mark = ",")), sep = "")
   cat(sprintf("  %-22s %16s\n", "coercion of 300 x 300",
@@ -141,6 +166,9 @@ check_all <- function() {
   if (!all(bounds$ok)) {
     bad <- bounds[!bounds$ok, ]
     cat(sprintf("perf-guard: %s is %.4f, above its bound %.4f\n", bad$ratio, bad$value, bad$bound), sep = "")
+    cat("perf-guard: a change to the package costs instructions per call; if instead R, Rcpp,",
+        "the compiler, valgrind or the processor changed, measure again and set the bounds",
+        "in bench/perf-guard.csv anew\n")
     quit(status = 1)
   }
   cat("perf-guard: every ratio within its bound\n")
@@ -148,7 +176,7 @@ check_all <- function() {
 
 if (length(args) >= 2 && args[1] == "measure") {
   suppressMessages(library(Veltrisan))
-  measure(args[2])
+  measure(args[2], as.integer(args[3]))
 } else {
   check_all()
 }
