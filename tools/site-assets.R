@@ -31,22 +31,22 @@ npm_file <- function(url) {
   if (length(parts) != 4 || !parts[2] %in% names(npm_names)) {
     stop("no npm package known for ", url)
   }
-  list(spec = paste0(npm_names[[parts[2]]], "@", parts[3]), path = file.path("dist", parts[4]))
+  list(package = paste0(npm_names[[parts[2]]], "@", parts[3]), path = file.path("dist", parts[4]))
 }
 
 work <- tempfile("site-assets")
 dir.create(work)
 fetched <- character()
-unpack <- function(spec) {
-  if (!is.na(fetched[spec])) return(fetched[[spec]])
-  out <- system2("npm", c("pack", "--silent", "--pack-destination", shQuote(work), spec), stdout = TRUE)
+unpack <- function(package) {
+  if (!is.na(fetched[package])) return(fetched[[package]])
+  out <- system2("npm", c("pack", "--silent", "--pack-destination", shQuote(work), package), stdout = TRUE)
   status <- attr(out, "status")
   tgz <- file.path(work, tail(out, 1))
-  if (!is.null(status) || !file.exists(tgz)) stop("npm pack ", spec, " failed")
+  if (!is.null(status) || !file.exists(tgz)) stop("npm pack ", package, " failed")
   dir <- file.path(work, sub("\\.tgz$", "", basename(tgz)))
   utils::untar(tgz, exdir = dir)
-  fetched[spec] <<- file.path(dir, "package")
-  fetched[[spec]]
+  fetched[package] <<- file.path(dir, "package")
+  fetched[[package]]
 }
 
 cache <- tools::R_user_dir("pkgdown", "cache")
@@ -66,13 +66,13 @@ for (call in calls) {
       next
     }
     src <- npm_file(file$url)
-    file.copy(file.path(unpack(src$spec), src$path), target)
+    file.copy(file.path(unpack(src$package), src$path), target)
     # pkgdown's own check: stops on a hash mismatch.
     tryCatch(pkgdown:::check_integrity(target, file$integrity), error = function(e) {
       unlink(target)
-      stop("integrity check failed for ", src$spec, " ", src$path, ": ", conditionMessage(e))
+      stop("integrity check failed for ", src$package, " ", src$path, ": ", conditionMessage(e))
     })
-    cat("site-assets:", name, version, basename(target), "from npm", src$spec, "(integrity ok)\n")
+    cat("site-assets:", name, version, basename(target), "from npm", src$package, "(integrity ok)\n")
   }
 }
 unlink(work, recursive = TRUE)
