@@ -35,6 +35,9 @@ test_that("a non-square argument is refused before anything is computed", {
   expect_identical(console_of(matrix(1, 2, 3)), "")
 })
 
+# The C library's csqrt() of a real d + 0i, bit for bit on every C++ library
+# (libc++'s std::sqrt leaves about 6e-17 times the root in the real part of a
+# negative d).
 test_that("0 x 0 gives 0 x 0; order 1 follows the C library's csqrt", {
   expect_identical(sqrtMatrix(matrix(0, 0, 0)), matrix(complex(), 0, 0))
   cases <- list(
@@ -55,10 +58,14 @@ test_that("diagonal matrices are rooted element by element, exactly", {
     sqrtMatrix(diag(c(4, -9, 0))),
     diag(c(2 + 0i, 0 + 3i, 0 + 0i))
   )
-  d <- diag(c(16, NaN, 0.25, -1))
+  d <- diag(c(16, NaN, 0.25, -1, Inf, -Inf, -2))
   d[1, 2] <- -0 # -0 is zero: still diagonal
   r <- sqrtMatrix(d)
-  expect_identical(diag(r), c(4 + 0i, complex(real = NaN, imaginary = NaN), 0.5 + 0i, 1i))
+  expect_identical(diag(r), c(
+    4 + 0i, complex(real = NaN, imaginary = NaN), 0.5 + 0i, 1i,
+    complex(real = Inf, imaginary = 0), complex(real = 0, imaginary = Inf),
+    complex(real = 0, imaginary = sqrt(2))
+  ))
   expect_true(all(r[row(r) != col(r)] == 0))
   expect_identical(console_of(d), "")
 })
