@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Builds Rcpp, RcppArmadillo and the package with clang++-19 and LLVM's C++
+# library (-stdlib=libc++), the C++ library of every Mac, into a private
+# library under build/libcxx/, checks that each shared object links libc++
+# and not libstdc++, and runs the test suite and the help pages' examples
+# there. All three must share one C++ library: Rcpp's registered callables
+# pass std::string between them. Rcpp and RcppArmadillo are the versions
+# installed for the package (what `make deps` gives), built from their CRAN
+# sources; their builds are kept while versions and compiler stay the same.
+# The machine's own libraries are not touched.
+# Usage: bash platforms/check-libcxx.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+fail() { echo "check-libcxx: $*" >&2; exit 1; }
+clangxx=${CLANGXX:-clang++-19}
+command -v "$clangxx" >/dev/null || fail "$clangxx not found (apt-get install clang-19 libc++-19-dev libc++abi-19-dev)"
+libcxx=$("$clangxx" -stdlib=libc++ -print-file-name=libc++.so.1)
+[ -f "$libcxx" ] || fail "libc++ not found (apt-get install libc++-19-dev libc++abi-19-dev)"
+libcxx_dir=$(dirname "$(readlink -f "$libcxx")")
+
+top=$PWD/build/libcxx
+deps=$top/deps
+lib=$top/lib
+mkdir -p "$top" "$deps"
+makevars=$top/Makevars
+{
+  echo "CC = ${clangxx/clang++/clang}"
+  echo "CXX = $clangxx -std=gnu++17 -stdlib=libc++"
+  for v in CXX11 CXX14 CXX17 CXX20; do echo "$v = $clangxx -stdlib=libc++"; done
+  for v in CFLAGS CXXFLAGS CXX11FLAGS CXX14FLAGS CXX17FLAGS CXX20FLAGS; do echo "$v = -g -O2"; done
+  # libc++ lives in LLVM's own directory, outside the loader's default path.
+  echo "LDFLAGS = -stdlib=libc++ -Wl,-rpath,$libcxx_dir"
+} > "$makevars"
+export R_MAKEVARS_USER=$makevars
+
+# Shared objects must need libc++ and libc++abi, never libstdc++.
+check_links() {
+  local so=$1 needed
+  [ -f "$so" ] || fail "$so was not built"
+  needed=$(readelf -d "$so" | sed -n 's/.*NEEDED.*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+  case " $needed " in *" libc++.so.1 "*) ;; *) fail "$so does not link libc++ (needs: $needed)" ;; esac
+  case " $needed " in *libstdc++*) fail "$so links libstdc++ (needs: $needed)" ;; esac
+  echo "check-libcxx: $(basename "$so") needs $needed"
+}
+
+compiler=$("$clangxx" --version | head -n 1)
+for pkg in Rcpp RcppArmadillo; do
+  version=$(Rscript -e 'cat(packageDescription(commandArgs(TRUE))$Version)' "$pkg")
+  stamp="$pkg $version, $compiler"
+  if [ "$(cat "$deps/$pkg.stamp" 2>/dev/null)" = "$stamp" ]; then
+    echo "check-libcxx: reusing the libc++ build of $stamp"
+    continue
+  fi
+  echo "=== building $pkg $version with $clangxx -stdlib=libc++ ==="
+  rm -f "$deps/$pkg.stamp"
+  tarball=$top/${pkg}_$version.tar.gz
+  # CRAN keeps older releases in its archive.
+  Rscript -e 'args <- commandArgs(TRUE)
+    repos <- getOption("repos")[["CRAN"]]
+    if (identical(repos, "@CRAN@")) repos <- "https://cloud.r-project.org"
+    file <- paste0(args[1], "_", args[2], ".tar.gz")
+    urls <- c(file.path(repos, "src/contrib", file), file.path(repos, "src/contrib/Archive", args[1], file))
+    for (u in urls) if (!inherits(try(download.file(u, args[3], quiet = TRUE), silent = TRUE), "try-error")) quit(status = 0)
+    stop("cannot download ", file, " from ", repos)' "$pkg" "$version" "$tarball"
+  MAKEFLAGS=-j$(nproc) R_LIBS="$deps" R CMD INSTALL --no-docs --no-html --no-test-load -l "$deps" "$tarball" \
+    >"$top/$pkg.install.log" 2>&1 || { tail -n 40 "$top/$pkg.install.log" >&2; fail "building $pkg failed"; }
+  rm -f "$tarball"
+  echo "$stamp" > "$deps/$pkg.stamp"
+done
+check_links "$deps/Rcpp/libs/Rcpp.so"
+check_links "$deps/RcppArmadillo/libs/RcppArmadillo.so"
+
+echo "=== building Veltrisan with $clangxx -stdlib=libc++ ==="
+rm -rf "$lib"
+mkdir -p "$lib"
+R_LIBS="$deps" R CMD INSTALL --preclean --no-test-load -l "$lib" . >"$top/Veltrisan.install.log" 2>&1 ||
+  { tail -n 40 "$top/Veltrisan.install.log" >&2; fail "building Veltrisan failed"; }
+rm -f src/*.o src/*.so
+check_links "$lib/Veltrisan/libs/Veltrisan.so"
+
+export R_LIBS="$lib:$deps"
+Rscript -e 'for (p in c("Rcpp", "RcppArmadillo", "Veltrisan")) {
+    where <- normalizePath(dirname(find.package(p)))
+    if (!startsWith(where, commandArgs(TRUE))) stop(p, " would be loaded from ", where)
+  }' "$top"
+echo "=== examples on libc++ ==="
+Rscript platforms/run-examples.R
+echo "=== test suite on libc++ ==="
+Rscript tools/run-tests.R
