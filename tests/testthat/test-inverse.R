@@ -57,6 +57,23 @@ test_that("2 x 2 uses the closed form while its determinant is in bounds", {
   expect_equal(x[1, 1], 9.007e14, tolerance = 1e-3)
 })
 
+test_that("2 x 2 closed form is R's own formula, bit for bit", {
+  closed_form <- function(a) {
+    det <- a[1, 1] * a[2, 2] - a[1, 2] * a[2, 1]
+    matrix(c(a[2, 2], -a[2, 1], -a[1, 2], a[1, 1]) / det, 2)
+  }
+  set.seed(3)
+  # Integer elements: every intermediate result is exact, on every platform.
+  integer <- replicate(200, matrix(sample(-50:50, 4, replace = TRUE), 2), simplify = FALSE)
+  integer <- Filter(function(a) a[1, 1] * a[2, 2] != a[1, 2] * a[2, 1], integer)
+  expect_identical(lapply(integer, inverseMatrix), lapply(integer, closed_form))
+  # Otherwise R rounds a * d and b * c before subtracting, as compiled code
+  # does on x86-64; compilers for arm64 fuse them into one multiply-add.
+  skip_if_not(R.version$arch == "x86_64", "multiply-adds may be fused on this platform")
+  random <- replicate(200, matrix(rnorm(4), 2), simplify = FALSE)
+  expect_identical(lapply(random, inverseMatrix), lapply(random, closed_form))
+})
+
 test_that("2 x 2 outside the determinant bounds goes to the other routes", {
   # abs(det) = 1e-18: the diagonal route returns exact reciprocals.
   expect_identical(inverseMatrix(diag(c(1e-9, 1e-9))), diag(1 / c(1e-9, 1e-9)))

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Runs the test suite and the help pages' examples on arm64, under emulation:
+# an arm64 Debian unstable root (debootstrap --arch=arm64, run through
+# qemu-user-static and binfmt_misc) with Debian's own arm64 binaries of R,
+# Rcpp, RcppArmadillo and testthat, as an arm64 Debian user installs them.
+#
+# Emulated g++ would take a quarter of an hour over the package's two C++
+# sources, so they are compiled on the host by Debian's cross compiler
+# g++-aarch64-linux-gnu, with the root's R's compiler flags and against the
+# root's R, Rcpp and Armadillo headers. `R CMD INSTALL` in the root then
+# finds the objects up to date and only links them, with the root's own
+# toolchain and libraries; everything after that runs on the emulated arm64
+# R. Finally platforms/closed-forms.R measures how the closed-form inverses
+# compare with the same formula evaluated by R.
+#
+# The root is kept under $VELTRISAN_CACHE (default ~/.cache/veltrisan), keyed
+# by suite, architecture, mirror and package list, for up to a week; an
+# incomplete one is never reused. Mounts are undone on every exit.
+# Usage (as root): bash platforms/check-arm64.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. platforms/debian-root.sh
+
+fail() { echo "check-arm64: $*" >&2; exit 1; }
+[ "$(id -u)" = 0 ] || fail "needs root (debootstrap, binfmt_misc, chroot and mounts)"
+for tool in debootstrap qemu-aarch64-static; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (apt-get install debootstrap qemu-user-static)"
+done
+cross=aarch64-linux-gnu-g++
+command -v "$cross" >/dev/null || fail "$cross is not installed (apt-get install g++-aarch64-linux-gnu)"
+
+# The kernel runs arm64 binaries through qemu once binfmt_misc knows it; the
+# F flag of Debian's entry keeps the interpreter usable inside a chroot.
+binfmt=/proc/sys/fs/binfmt_misc
+[ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt" || fail "cannot mount binfmt_misc"
+if [ ! -e "$binfmt/qemu-aarch64" ]; then
+  conf=/usr/lib/binfmt.d/qemu-aarch64.conf
+  [ -f "$conf" ] || fail "$conf not found (apt-get install qemu-user-static)"
+  grep -v '^#' "$conf" > "$binfmt/register" || fail "cannot register qemu-aarch64 with binfmt_misc"
+fi
+grep -q '^enabled' "$binfmt/qemu-aarch64" || fail "the qemu-aarch64 binfmt entry is disabled"
+
+suite=unstable
+packages="r-base-dev r-cran-rcpp r-cran-rcpparmadillo r-cran-testthat"
+mirror=$(debian_mirror)
+[ -n "$mirror" ] || fail "no Debian mirror found in the host's apt sources"
+key=$(printf '%s\n' "$suite" arm64 "$mirror" "$packages" | sha256sum | cut -c1-12)
+cache=${VELTRISAN_CACHE:-$HOME/.cache/veltrisan}/roots
+root=$cache/$suite-arm64-$key
+mkdir -p "$cache"
+
+mounted=()
+cleanup() {
+  local status=$?
+  root_umount || status=1
+  [ -z "${work:-}" ] || rm -rf --one-file-system "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+
+t0=$SECONDS
+if [ -f "$root/.complete" ] && [ -z "$(find "$root/.complete" -mtime +6)" ]; then
+  echo "=== reusing the arm64 root $root (built $(cat "$root/.complete")) ==="
+else
+  rm -rf --one-file-system "$root" "$root.new"
+  echo "=== debootstrap --arch=arm64 $suite from $mirror ==="
+  work=$root.new
+  debootstrap --arch=arm64 --variant=minbase --include=ca-certificates "$suite" "$work" "$mirror" \
+    >"$cache/debootstrap.log" 2>&1 || { tail -n 30 "$cache/debootstrap.log" >&2; fail "debootstrap failed"; }
+  root=$work
+  root_mount "$root"
+  root_prepare "$root"
+  echo "=== apt-get install $packages (arm64) ==="
+  inside apt-get -qq update
+  # shellcheck disable=SC2086
+  inside apt-get -qq install -y --no-install-recommends $packages >/dev/null
+  inside apt-get clean
+  root_umount
+  root=$cache/$suite-arm64-$key
+  mv "$work" "$root"
+  work=
+  date -u '+%Y-%m-%d %H:%M UTC' > "$root/.complete"
+  echo "=== arm64 root ready after $((SECONDS - t0)) s ==="
+fi
+root_mount "$root"
+[ "$(inside uname -m)" = aarch64 ] || fail "the root does not run as aarch64"
+inside R --version | head -n 1
+inside gcc --version | head -n 1
+
+# A fresh clone of the committed HEAD, in a work directory inside the root.
+work=$root/root/Veltrisan
+rm -rf "$work"
+git clone -q "$PWD" "$work"
+
+t1=$SECONDS
+echo "=== cross-compiling src/ with $("$cross" --version | head -n 1) ==="
+config() { inside R CMD config "$1"; }
+incl() { inside Rscript -e 'cat(system.file("include", package = commandArgs(TRUE)))' "$1"; }
+cxx=$(config CXX) cxxflags=$(config CXXFLAGS) cflags=$(config CFLAGS) cppflags=$(config CPPFLAGS)
+cxxpic=$(config CXXPICFLAGS) cpic=$(config CPICFLAGS)
+std=${cxx#* }
+[ "$std" != "$cxx" ] || std=
+rinclude=$(inside Rscript -e 'cat(R.home("include"))')
+# The compile lines of R CMD INSTALL, with the root's paths seen from the host.
+includes=(-I"$root$rinclude" -DNDEBUG -I"$root$(incl Rcpp)" -I"$root$(incl RcppArmadillo)")
+# shellcheck disable=SC2086
+for src in "$work"/src/*.cpp; do
+  "$cross" $std "${includes[@]}" $cppflags $cxxpic $cxxflags -c "$src" -o "${src%.cpp}.o" &
+done
+for src in "$work"/src/*.c; do
+  # shellcheck disable=SC2086
+  "${cross%g++}gcc" "${includes[@]}" $cppflags $cpic $cflags -c "$src" -o "${src%.c}.o" &
+done
+for job in $(jobs -p); do wait "$job" || fail "cross-compiling failed"; done
+touch "$work"/src/*.o
+echo "=== cross-compiled in $((SECONDS - t1)) s ==="
+
+t1=$SECONDS
+echo "=== R CMD INSTALL in the arm64 root (links the objects) ==="
+inside sh -c 'cd /root/Veltrisan && R CMD INSTALL .' >"$cache/install.log" 2>&1 ||
+  { tail -n 40 "$cache/install.log" >&2; fail "R CMD INSTALL failed in the arm64 root"; }
+if grep -E ' -c [^ ]+\.(cpp|c) ' "$cache/install.log"; then
+  fail "R CMD INSTALL compiled sources itself: the cross-compiled objects were not used"
+fi
+inside file -L /usr/local/lib/R/site-library/Veltrisan/libs/Veltrisan.so | grep -q 'ARM aarch64' ||
+  fail "the installed Veltrisan.so is not an arm64 object"
+echo "=== installed in $((SECONDS - t1)) s ==="
+
+for step in "Rscript platforms/run-examples.R" "Rscript platforms/closed-forms.R" "Rscript tools/run-tests.R"; do
+  t1=$SECONDS
+  echo "=== arm64: $step ==="
+  inside sh -c "cd /root/Veltrisan && $step" || fail "'$step' failed on arm64"
+  echo "=== arm64: $step took $((SECONDS - t1)) s ==="
+done
+rm -rf "$work"
+work=
+echo "check-arm64: suite and examples passed on emulated arm64 in $((SECONDS - t0)) s"
