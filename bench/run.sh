@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs bench/bench.R on reference BLAS and, for the full run, on Debian's
-# OpenBLAS (installed, or unpacked by tools/openblas.sh) with one thread and
+# OpenBLAS (installed, or unpacked by platforms/blas-lib.sh) with one thread and
 # with all cores; then writes the report. The BLAS is chosen per run through
 # R_LD_LIBRARY_PATH, without touching the system's alternatives.
 # Usage: bash bench/run.sh [full|quick]
@@ -17,7 +17,7 @@ R_LD_LIBRARY_PATH="$ref_path" OPENBLAS_NUM_THREADS=1 Rscript bench/bench.R "$mod
 R_LD_LIBRARY_PATH="$ref_path" OPENBLAS_NUM_THREADS=1 Rscript bench/memory.R "$peak_n" REF "$out"
 
 if [ "$mode" != quick ]; then
-  ob_path="$(bash tools/openblas.sh):$(R RHOME)/lib"
+  ob_path="$(bash platforms/blas-lib.sh openblas):$(R RHOME)/lib"
   for config in 1T MT; do
     threads=1
     [ "$config" = MT ] && threads=$(nproc)
