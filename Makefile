@@ -2,31 +2,40 @@
 R ?= R
 RSCRIPT ?= Rscript
 
-.PHONY: help deps deps-check document check-generated install test check demo clean \
-	sanitize sanitize-clang valgrind gctorture fuzz memfault soak reliability deps-bench bench \
-	bench-quick perf-guard warnings test-openblas check-current-r check-debian13 \
-	deps-site site site-test
+.PHONY: help deps deps-check document check-generated check-links install test check demo clean \
+	sanitize sanitize-clang valgrind gctorture fuzz memfault soak reliability coverage deps-coverage deps-bench \
+	bench bench-quick perf-guard warnings test-blas test-openblas check-libcxx check-arm64 \
+	check-current-r check-debian13 deps-site site site-test
 
 help:
-	@echo "make demo     install what is missing, build the package, run the demo"
-	@echo "make check    R CMD check --as-cran (0 errors, warnings and notes) plus the generated-file check"
-	@echo "make test     install the package and run the test suite"
-	@echo "make deps     install missing or too-old Rcpp and RcppArmadillo (all that running needs)"
-	@echo "make deps-check  install the test and documentation tools (testthat, roxygen2)"
-	@echo "make document regenerate the Rcpp glue, NAMESPACE and man/"
-	@echo "make reliability  sanitize (gcc and clang), gctorture, fuzz, memfault and soak"
-	@echo "make sanitize the test suite and fuzz loop under ASan and UBSan, built with gcc"
-	@echo "make sanitize-clang  the same, built with clang-19"
-	@echo "make valgrind the test suite under valgrind memcheck"
-	@echo "make warnings compile src/ with -Wall -Wextra -pedantic under gcc and clang: no warning"
-	@echo "make test-openblas  the test suite on OpenBLAS, one thread and every core"
-	@echo "make check-current-r  make demo and make check in a fresh Debian unstable root (root only)"
-	@echo "make check-debian13   the same in a fresh Debian 13 root"
-	@echo "make site     the pkgdown site in docs/ (reference, articles, changelog)"
-	@echo "make site-test  open every page of docs/ in headless Chromium: JS errors, links, examples"
-	@echo "make bench    benchmarks against peers and LAPACK floors (bench/results/)"
-	@echo "make perf-guard  instruction counts per call under callgrind against committed bounds"
-	@echo "make bench-quick  the same script on the smallest sizes (build/bench-quick/)"
+	@echo "Set-up and everyday work:"
+	@echo "  make demo     install what is missing, build the package, run the demo"
+	@echo "  make check    R CMD check --as-cran (0 errors, warnings and notes) plus the generated-file check"
+	@echo "  make test     install the package and run the test suite"
+	@echo "  make deps     install missing or too-old Rcpp and RcppArmadillo (all that running needs)"
+	@echo "  make deps-check  install the test and documentation tools (testthat, roxygen2)"
+	@echo "  make document regenerate the Rcpp glue, NAMESPACE and man/"
+	@echo "  make check-links  every relative link of README.md names a file of the repository"
+	@echo "Reliability (reliability/):"
+	@echo "  make reliability  sanitize (gcc and clang), gctorture, fuzz, memfault and soak"
+	@echo "  make sanitize the test suite and fuzz loop under ASan and UBSan, built with gcc"
+	@echo "  make sanitize-clang  the same, built with clang-19"
+	@echo "  make valgrind the test suite under valgrind memcheck"
+	@echo "  make coverage line coverage of src/ and R/ by the test suite (covr; report in build/coverage/)"
+	@echo "Platforms (platforms/):"
+	@echo "  make warnings compile src/ with -Wall -Wextra -pedantic under gcc and clang, and with gcc's LTO: no warning"
+	@echo "  make test-blas    the test suite on reference BLAS, OpenBLAS (1 thread, every core), ATLAS and BLIS"
+	@echo "  make test-openblas  the same on the two OpenBLAS configurations only"
+	@echo "  make check-libcxx   Rcpp, RcppArmadillo and the package built with clang-19 and libc++: suite, examples, sanitizers"
+	@echo "  make check-arm64    suite and examples on an emulated arm64 Debian unstable root (root only)"
+	@echo "  make check-current-r  make demo and make check in a fresh Debian unstable root (root only)"
+	@echo "  make check-debian13   the same in a fresh Debian 13 root"
+	@echo "Site and benchmarks:"
+	@echo "  make site     the pkgdown site in docs/ (reference, articles, changelog)"
+	@echo "  make site-test  open every page of docs/ in headless Chromium: JS errors, links, examples"
+	@echo "  make bench    benchmarks against peers and LAPACK floors (bench/results/)"
+	@echo "  make perf-guard  instruction counts per call under callgrind against committed bounds"
+	@echo "  make bench-quick  the same script on the smallest sizes (build/bench-quick/)"
 
 deps:
 	$(RSCRIPT) tools/deps.R run
@@ -39,6 +48,9 @@ document: deps deps-check
 
 check-generated: deps deps-check
 	bash tools/check-generated.sh
+
+check-links:
+	$(RSCRIPT) tools/check-links.R README.md
 
 install: deps
 	$(R) CMD INSTALL --preclean --no-multiarch .
@@ -59,16 +71,26 @@ sanitize-clang: deps deps-check
 	bash reliability/sanitize.sh clang
 
 warnings: deps
-	bash tools/warnings.sh
+	bash platforms/warnings.sh
+
+test-blas: install deps-check
+	bash platforms/test-blas.sh
 
 test-openblas: install deps-check
-	bash tools/test-openblas.sh
+	bash platforms/test-blas.sh openblas-1 openblas-all
+
+check-libcxx: deps deps-check
+	bash platforms/check-libcxx.sh
+	bash reliability/sanitize.sh libcxx
+
+check-arm64:
+	bash platforms/check-arm64.sh
 
 check-current-r:
-	bash tools/fresh-debian.sh unstable
+	bash platforms/fresh-debian.sh unstable
 
 check-debian13:
-	bash tools/fresh-debian.sh trixie
+	bash platforms/fresh-debian.sh trixie
 
 valgrind: install deps-check
 	bash reliability/valgrind.sh
@@ -86,6 +108,12 @@ soak: install
 	$(RSCRIPT) reliability/soak.R
 
 reliability: sanitize sanitize-clang gctorture fuzz memfault soak
+
+deps-coverage: deps
+	$(RSCRIPT) tools/deps.R coverage
+
+coverage: deps deps-check deps-coverage
+	$(RSCRIPT) tools/coverage.R
 
 deps-bench: deps
 	$(RSCRIPT) tools/deps.R bench
@@ -115,6 +143,7 @@ site: install deps-site
 	rm -rf docs
 	$(SITE_CACHE) $(RSCRIPT) tools/site-assets.R
 	$(SITE_CACHE) $(RSCRIPT) -e 'pkgdown::build_site(".", preview = FALSE, new_process = FALSE, install = FALSE)'
+	$(RSCRIPT) tools/site-readme-links.R docs
 
 site-test:
 	bash tools/site-test.sh

@@ -4,6 +4,7 @@
 #   check: the test and documentation tools of `make check`
 #   bench: the benchmarks' peers and timer
 #   site:  the documentation site's builder
+#   coverage: covr, for `make coverage`
 #
 # The run group always comes from CRAN, and builds without system libraries.
 # For the tools, as root on Debian or Ubuntu, Debian's prebuilt r-cran-*
@@ -24,7 +25,8 @@ required <- list(
   bench = c(bench = "1.1.0", expm = "0.999", pracma = "2.0"),
   # pkgdown runs the examples with evaluate, which it only suggests; with
   # Debian 12's evaluate 0.20, downlit cannot run them.
-  site = c(pkgdown = "2.1.0", evaluate = "1.0.0")
+  site = c(pkgdown = "2.1.0", evaluate = "1.0.0"),
+  coverage = c(covr = "3.5.0")
 )
 
 # System libraries that the CRAN builds of these packages need, with the
@@ -71,21 +73,30 @@ outdated <- function(wanted) {
 
 is_root <- function() identical(unname(Sys.info()["effective_user"]), "root")
 on_debian <- function() nzchar(Sys.which("apt-get")) && nzchar(Sys.which("dpkg-query"))
+# apt-get update fails as a whole when any one source fails (an expired key,
+# a repository that has moved), yet it still refreshes the lists of the
+# others: each failing source is named in apt's own words, and the lists apt
+# has are used. A package that they then cannot provide takes the CRAN route.
 apt_updated <- FALSE
 apt_update <- function() {
   if (apt_updated) return(invisible())
-  if (system2("apt-get", c("-qq", "update"), env = "DEBIAN_FRONTEND=noninteractive") != 0) {
-    stop("apt-get update failed", call. = FALSE)
+  out <- suppressWarnings(system2("apt-get", c("-qq", "update"), stdout = TRUE, stderr = TRUE,
+                                  env = "DEBIAN_FRONTEND=noninteractive"))
+  status <- attr(out, "status")
+  if (!is.null(status) && status != 0) {
+    failed <- grep("^E: ", out, value = TRUE)
+    failed <- failed[!grepl("^E: Some index files failed to download", failed)]
+    if (length(failed) == 0) failed <- utils::tail(out, 1)
+    for (line in failed) message("apt-get update: ", line, " (using the lists apt has)")
   }
   apt_updated <<- TRUE
 }
+# Installs Debian packages; FALSE when apt-get fails.
 apt_get <- function(debs) {
   apt_update()
   message("apt-get install ", paste(debs, collapse = " "))
   args <- c("-qq", "-o", "Dpkg::Use-Pty=0", "install", "-y", "--no-install-recommends", debs)
-  if (system2("apt-get", args, env = "DEBIAN_FRONTEND=noninteractive") != 0) {
-    stop("apt-get install failed", call. = FALSE)
-  }
+  system2("apt-get", args, env = "DEBIAN_FRONTEND=noninteractive") == 0
 }
 deb_installed <- function(deb) {
   status <- suppressWarnings(system2("dpkg-query", c("-W", "-f='${Status}'", deb),
@@ -93,19 +104,19 @@ deb_installed <- function(deb) {
   length(status) > 0 && grepl("install ok installed", status[1])
 }
 # Debian's candidate version of r-cran-<pkg> in R's form (1:2.3.4-1 gives
-# 2.3.4, 15.6.2-1-1 gives 15.6.2-1), or NA.
+# 2.3.4, 15.6.2-1-1 gives 15.6.2-1, 3.6.1+dfsg-1 gives 3.6.1), or NA.
 deb_candidate <- function(pkg) {
   apt_update()
   out <- suppressWarnings(system2("apt-cache", c("policy", paste0("r-cran-", tolower(pkg))),
                                   stdout = TRUE, stderr = FALSE))
   cand <- sub("^ *Candidate: *", "", grep("^ *Candidate:", out, value = TRUE))
   if (length(cand) == 0 || cand == "(none)") return(NA_character_)
-  sub("-[^-]*$", "", sub("^[0-9]+:", "", cand))
+  sub("[+~].*$", "", sub("-[^-]*$", "", sub("^[0-9]+:", "", cand)))
 }
 
 missing_system <- function(what, entries) {
   debs <- unique(unlist(lapply(entries, `[[`, "debian")))
-  if (is_root() && on_debian()) return(apt_get(debs))
+  if (is_root() && on_debian() && apt_get(debs)) return(invisible())
   field <- function(f) paste(unique(unlist(lapply(entries, `[[`, f))), collapse = " ")
   stop(
     what, ". Install these system packages, then run this again:\n",
@@ -133,7 +144,9 @@ if (length(tool_pkgs) > 0 && is_root() && on_debian()) {
     !is.na(cand) && package_version(cand, strict = FALSE) >= todo[[pkg]]
   }, logical(1))
   if (any(serves)) {
-    apt_get(paste0("r-cran-", tolower(tool_pkgs[serves])))
+    if (!apt_get(paste0("r-cran-", tolower(tool_pkgs[serves])))) {
+      message("apt-get install failed: building from CRAN instead")
+    }
     todo <- outdated(todo)
   }
 }
