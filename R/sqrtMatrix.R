@@ -21,6 +21,12 @@
 #' 2. Diagonal (every off-diagonal element is zero, `-0` included): the
 #'    square roots of the diagonal, as for 1 x 1; every off-diagonal element
 #'    of the result is exactly `0+0i`. No LAPACK call.
+#'
+#'    Routes 1 and 2 give the C library's `csqrt()` of `d + 0i`, bit for
+#'    bit, with every C++ library: a negative `d` gives a real part of
+#'    exactly 0, as R's own `sqrt(as.complex(d))` does. (LLVM's libc++, the
+#'    C++ library of macOS, would leave about `6e-17` times the root in it;
+#'    those elements are computed by `csqrt()` itself.)
 #' 3. Order 4 or more and plausibly symmetric positive definite (a positive,
 #'    finite diagonal that is not all tiny; each element below the diagonal
 #'    smaller than the largest diagonal element, within

@@ -43,6 +43,17 @@ exactly symmetric and the upper triangle of \code{X} is not read.
 \code{dgetrf} and \code{dgetri}.
 }
 
+"Exactly" means: equal, bit for bit, to the same formula evaluated in R's
+double arithmetic, where each product is rounded before it is added (for
+2 x 2, \code{det <- a[1, 1] * a[2, 2] - a[1, 2] * a[2, 1]}, then
+\code{a[2, 2] / det} and so on). That holds on x86-64. Compilers for arm64
+(Apple Silicon included) fuse \code{a * d - b * c} into one multiply-add, which
+rounds once instead of twice, so there the closed forms of routes 2 and 3
+can differ from R's formula in the last bits (about a quarter of random
+2 x 2 matrices, by a few units in the last place). Matrices whose
+intermediate results are exact, integer matrices among them, give
+identical results everywhere, and so do routes 1 and 4.
+
 No condition number is estimated: a matrix that is singular only in exact
 arithmetic, or ill-conditioned, returns large or non-finite elements
 without a message. \code{NaN} and infinite elements are not refused.

@@ -31,6 +31,12 @@ parts.
 \item Diagonal (every off-diagonal element is zero, \code{-0} included): the
 square roots of the diagonal, as for 1 x 1; every off-diagonal element
 of the result is exactly \code{0+0i}. No LAPACK call.
+
+Routes 1 and 2 give the C library's \code{csqrt()} of \code{d + 0i}, bit for
+bit, with every C++ library: a negative \code{d} gives a real part of
+exactly 0, as R's own \code{sqrt(as.complex(d))} does. (LLVM's libc++, the
+C++ library of macOS, would leave about \code{6e-17} times the root in it;
+those elements are computed by \code{csqrt()} itself.)
 \item Order 4 or more and plausibly symmetric positive definite (a positive,
 finite diagonal that is not all tiny; each element below the diagonal
 smaller than the largest diagonal element, within
