@@ -122,8 +122,8 @@ inside sh -c 'cd /root/Veltrisan && R CMD INSTALL .' >"$cache/install.log" 2>&1 
 if grep -E ' -c [^ ]+\.(cpp|c) ' "$cache/install.log"; then
   fail "R CMD INSTALL compiled sources itself: the cross-compiled objects were not used"
 fi
-inside file -L /usr/local/lib/R/site-library/Veltrisan/libs/Veltrisan.so | grep -q 'ARM aarch64' ||
-  fail "the installed Veltrisan.so is not an arm64 object"
+so=$root/usr/local/lib/R/site-library/Veltrisan/libs/Veltrisan.so
+readelf -h "$so" | grep -q 'Machine:.*AArch64' || fail "$so is not an arm64 object"
 echo "=== installed in $((SECONDS - t1)) s ==="
 
 for step in "Rscript platforms/run-examples.R" "Rscript platforms/closed-forms.R" "Rscript tools/run-tests.R"; do
