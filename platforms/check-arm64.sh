@@ -53,7 +53,7 @@ mounted=()
 cleanup() {
   local status=$?
   root_umount || status=1
-  [ -z "${work:-}" ] || rm -rf --one-file-system "$work"
+  [ -z "${work:-}" ] || rm -rf --one-file-system "$work" "$work.install.log"
   exit "$status"
 }
 trap cleanup EXIT
@@ -87,10 +87,11 @@ root_mount "$root"
 inside R --version | head -n 1
 inside gcc --version | head -n 1
 
-# A fresh clone of the committed HEAD, in a work directory inside the root.
-work=$root/root/Veltrisan
-rm -rf "$work"
+# A fresh clone of the committed HEAD, in a work directory of its own inside
+# the root (two runs may share a kept root).
+work=$(mktemp -d "$root/root/Veltrisan.XXXXXX")
 git clone -q "$PWD" "$work"
+inwork=/root/$(basename "$work")
 
 t1=$SECONDS
 echo "=== cross-compiling src/ with $("$cross" --version | head -n 1) ==="
@@ -117,21 +118,23 @@ echo "=== cross-compiled in $((SECONDS - t1)) s ==="
 
 t1=$SECONDS
 echo "=== R CMD INSTALL in the arm64 root (links the objects) ==="
-inside sh -c 'cd /root/Veltrisan && R CMD INSTALL .' >"$cache/install.log" 2>&1 ||
-  { tail -n 40 "$cache/install.log" >&2; fail "R CMD INSTALL failed in the arm64 root"; }
-if grep -E ' -c [^ ]+\.(cpp|c) ' "$cache/install.log"; then
+# Into a library of the work directory: the kept root stays as it was built.
+mkdir "$work/lib"
+inside sh -c "cd $inwork && R CMD INSTALL -l lib ." >"$work.install.log" 2>&1 ||
+  { tail -n 40 "$work.install.log" >&2; fail "R CMD INSTALL failed in the arm64 root"; }
+if grep -E ' -c [^ ]+\.(cpp|c) ' "$work.install.log"; then
   fail "R CMD INSTALL compiled sources itself: the cross-compiled objects were not used"
 fi
-so=$root/usr/local/lib/R/site-library/Veltrisan/libs/Veltrisan.so
+so=$work/lib/Veltrisan/libs/Veltrisan.so
 readelf -h "$so" | grep -q 'Machine:.*AArch64' || fail "$so is not an arm64 object"
 echo "=== installed in $((SECONDS - t1)) s ==="
 
 for step in "Rscript platforms/run-examples.R" "Rscript platforms/closed-forms.R" "Rscript tools/run-tests.R"; do
   t1=$SECONDS
   echo "=== arm64: $step ==="
-  inside sh -c "cd /root/Veltrisan && $step" || fail "'$step' failed on arm64"
+  inside sh -c "cd $inwork && R_LIBS=$inwork/lib $step" || fail "'$step' failed on arm64"
   echo "=== arm64: $step took $((SECONDS - t1)) s ==="
 done
-rm -rf "$work"
+rm -rf "$work" "$work.install.log"
 work=
 echo "check-arm64: suite and examples passed on emulated arm64 in $((SECONDS - t0)) s"

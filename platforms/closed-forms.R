@@ -15,16 +15,32 @@ formula_2x2 <- function(a) {
   matrix(c(a[2, 2], -a[2, 1], -a[1, 2], a[1, 1]) / det, 2)
 }
 ulps <- function(x, y) max(abs(x - y) / 2^(floor(log2(pmax(abs(x), abs(y)))) - 52))
+# The rounding error that the formula itself carries, relative to the
+# elements: the determinant's products are each rounded (relative error
+# eps / 2 of a * d and of b * c, amplified by their cancellation), then one
+# division.
+error_bound <- function(a) {
+  eps <- .Machine$double.eps
+  ad <- a[1, 1] * a[2, 2]
+  bc <- a[1, 2] * a[2, 1]
+  eps * ((abs(ad) + abs(bc)) / abs(ad - bc) + 1)
+}
 
 compare <- function(cases) {
   same <- 0L
-  worst <- 0
+  diff_ulps <- numeric()
+  worst_rel <- 0
   for (a in cases) {
     x <- inverseMatrix(a)
     y <- formula_2x2(a)
-    if (identical(x, y)) same <- same + 1L else worst <- max(worst, ulps(x, y))
+    if (identical(x, y)) {
+      same <- same + 1L
+    } else {
+      diff_ulps <- c(diff_ulps, ulps(x, y))
+      worst_rel <- max(worst_rel, max(abs(x - y) / abs(y)) / error_bound(a))
+    }
   }
-  list(same = same, n = length(cases), worst = worst)
+  list(same = same, n = length(cases), ulps = diff_ulps, rel = worst_rel)
 }
 
 set.seed(16)
@@ -36,9 +52,19 @@ arch <- R.version$arch
 for (what in c("random", "integer")) {
   r <- compare(get(what))
   cat(sprintf(
-    "closed-forms (%s): %s 2 x 2: %d of %d identical to R's formula (%.2f %% differ), largest difference %g ulp\n",
-    arch, what, r$same, r$n, 100 * (1 - r$same / r$n), r$worst
+    "closed-forms (%s): %s 2 x 2: %d of %d identical to R's formula (%.2f %% differ)\n",
+    arch, what, r$same, r$n, 100 * (1 - r$same / r$n)
   ))
+  if (length(r$ulps) > 0) {
+    q <- stats::quantile(r$ulps, c(0.5, 0.9, 0.99, 1))
+    cat(sprintf(
+      "  difference in ulp (largest element of each matrix): median %g, 90 %% %g, 99 %% %g, largest %g\n",
+      q[1], q[2], q[3], q[4]
+    ))
+    cat(sprintf(
+      "  largest relative difference / the formula's own rounding-error bound: %.3f\n", r$rel
+    ))
+  }
   if (r$same != r$n && (what == "integer" || arch == "x86_64")) {
     stop(what, " 2 x 2 inverses differ from R's formula on ", arch)
   }
