@@ -38,8 +38,10 @@
 #' `a[2, 2] / det` and so on). That holds on x86-64. Compilers for arm64
 #' (Apple Silicon included) fuse `a * d - b * c` into one multiply-add, which
 #' rounds once instead of twice, so there the closed forms of routes 2 and 3
-#' can differ from R's formula in the last bits (about a quarter of random
-#' 2 x 2 matrices, by a few units in the last place). Matrices whose
+#' can differ from R's formula in the last bits: a quarter of random 2 x 2
+#' matrices do, by one unit in the last place in the median and by more
+#' where the determinant cancels, always within the rounding error of the
+#' formula itself. Matrices whose
 #' intermediate results are exact, integer matrices among them, give
 #' identical results everywhere, and so do routes 1 and 4.
 #'

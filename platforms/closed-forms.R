@@ -3,7 +3,9 @@
 # the subtraction. A compiler that fuses a*d - b*c into one multiply-add
 # (gcc and clang on arm64 do) rounds once instead of twice, so the last bits
 # can differ there; integer matrices have exact intermediate results and must
-# be identical on every platform, and on x86-64 every case must be. Prints the fractions and the largest
+# be identical on every platform, and on x86-64 every case must be. Where they
+# differ, they must stay within the rounding error that the formula itself
+# carries. Prints the fractions and the largest
 # difference in units in the last place (ulp).
 # Usage: Rscript platforms/closed-forms.R [N]   (default 20000 random cases)
 library(Veltrisan)
@@ -65,6 +67,7 @@ for (what in c("random", "integer")) {
       "  largest relative difference / the formula's own rounding-error bound: %.3f\n", r$rel
     ))
   }
+  if (r$rel > 1) stop(what, " 2 x 2 inverses differ from R's formula by more than its rounding error")
   if (r$same != r$n && (what == "integer" || arch == "x86_64")) {
     stop(what, " 2 x 2 inverses differ from R's formula on ", arch)
   }
