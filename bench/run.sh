@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs bench/bench.R on reference BLAS and, for the full run, on Debian's
-# OpenBLAS (installed, or unpacked by platforms/blas-lib.sh) with one thread and
-# with all cores; then writes the report. The BLAS is chosen per run through
-# R_LD_LIBRARY_PATH, without touching the system's alternatives.
+# OpenBLAS (installed, or unpacked by platforms/blas-lib.sh) with one thread
+# and with all cores; then writes the report. The BLAS is chosen per run
+# through R_LD_LIBRARY_PATH, without touching the system's alternatives.
 # Usage: bash bench/run.sh [full|quick]
 set -euo pipefail
 cd "$(dirname "$0")/.."
