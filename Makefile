@@ -10,7 +10,7 @@ RSCRIPT ?= Rscript
 help:
 	@echo "Set-up and everyday work:"
 	@echo "  make demo     install what is missing, build the package, run the demo"
-	@echo "  make check    R CMD check --as-cran (0 errors, warnings and notes) plus the generated-file check"
+	@echo "  make check    R CMD check --as-cran offline (no incoming checks, no PDF manual) plus the generated-file check"
 	@echo "  make test     install the package and run the test suite"
 	@echo "  make deps     install missing or too-old Rcpp and RcppArmadillo (all that running needs)"
 	@echo "  make deps-check  install the test and documentation tools (testthat, roxygen2)"
@@ -137,7 +137,7 @@ bench-quick: install deps-bench
 	bash bench/run.sh quick
 
 deps-site: deps
-	$(RSCRIPT) tools/deps.R site
+	$(RSCRIPT) tools/deps.R website
 
 # The site needs the package installed: reference examples and articles run
 # it. pkgdown's JavaScript libraries come from a private cache that

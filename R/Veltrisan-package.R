@@ -10,31 +10,41 @@
 #' (the last four coerced to double by R, with R's own warnings) and return a
 #' new matrix whose only attribute is an integer `dim`. The argument is never
 #' modified, and R's random-number state is kept in step on every call.
+#' Objects of the 'Matrix' package and data frames have no `dim` attribute
+#' and are refused with `Not a matrix.`; pass `as.matrix(x)`.
 #'
-#' @section Errors:
-#' Every failure is an R error condition. Its message is the exact text of the
-#' underlying C++ exception and its class vector has four elements: the C++
-#' exception type (for example `"std::runtime_error"`), then `"C++Error"`,
-#' `"error"` and `"condition"`. The condition is a list with the elements
-#' `message`, `call` and `cppstack` (always `NULL`). Catch a particular
-#' failure with `tryCatch()` on its class:
+#' The vignettes show the routes and the conditions with their output:
+#' `vignette("routes", package = "Veltrisan")` and
+#' `vignette("errors", package = "Veltrisan")`.
+#'
+#' @section Conditions:
+#' A failure inside the package's compiled code is an R error condition. Its
+#' message is the exact text of the underlying C++ exception and its class
+#' vector has four elements: the C++ exception type (for example
+#' `"std::runtime_error"`), then `"C++Error"`, `"error"` and `"condition"`.
+#' The condition is a list with the elements `message`, `call` and
+#' `cppstack` (always `NULL`). Catch a particular failure with `tryCatch()`
+#' on its class, or every failure of the package on `"C++Error"`:
 #'
 #' ```
 #' tryCatch(inverseMatrix(matrix(0, 2, 2)),
 #'          "std::runtime_error" = function(e) conditionMessage(e))
 #' ```
 #'
-#' | Class | Message | When |
-#' |---|---|---|
-#' | `Rcpp::not_a_matrix` | `Not a matrix.` | the argument has no two-element `dim` |
-#' | `Rcpp::not_compatible` | `Not compatible with requested type: [type=character; target=double].` | the argument is a matrix of another type (character, list, ...) |
-#' | `std::logic_error` | `Mat::init(): requested size is too large; suggest to enable ARMA_64BIT_WORD` | more than 4294967295 elements |
-#' | `std::bad_alloc` | `std::bad_alloc` | memory for a working copy cannot be had |
-#' | `std::logic_error` | `inv(): given matrix must be square sized` | [inverseMatrix()] of a non-square matrix |
-#' | `std::runtime_error` | `inv(): matrix is singular` | [inverseMatrix()] meets an exact zero pivot |
+#' These are all the package's own conditions:
 #'
-#' R's own conditions raised while an argument is coerced (a coercion
-#' warning, an allocation failure) reach the caller unchanged.
+#' ```{r, echo = FALSE, results = "asis"}
+#' conditions <- utils::read.csv("inst/conditions.csv", stringsAsFactors = FALSE)
+#' cat(
+#'   "| Class | Message | When |", "|---|---|---|",
+#'   sprintf("| `%s` | `%s` | %s |", conditions$class, conditions$message, conditions$when),
+#'   sep = "\n"
+#' )
+#' ```
+#'
+#' R's own conditions raised while an argument is coerced or the result is
+#' allocated (a coercion warning, `vector memory exhausted`) reach the caller
+#' unchanged, with R's classes (`simpleWarning`, `simpleError`).
 #'
 #' @examples
 #' e <- tryCatch(inverseMatrix(matrix(0, 2, 2)), error = identity)
@@ -49,7 +59,10 @@
 #'     invokeRestart("muffleWarning")
 #'   }
 #' )
-#' @keywords internal
+#'
+#' # Matrix-package objects and data frames: convert first
+#' inverseMatrix(as.matrix(data.frame(a = c(2, 0), b = c(0, 4))))
+#' @seealso [inverseMatrix()], [sqrtMatrix()]
 #' @useDynLib Veltrisan, .registration = TRUE
 #' @importFrom Rcpp sourceCpp
 "_PACKAGE"

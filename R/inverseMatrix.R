@@ -1,14 +1,15 @@
 #' Inverse of a real square matrix
 #'
-#' Computes `X` with `A %*% X` equal to the identity, in double precision,
-#' through 'Armadillo' `inv()` over R's LAPACK.
+#' Computes the matrix `Y` with `X %*% Y` equal to the identity, in double
+#' precision, through 'Armadillo' `inv()` over R's LAPACK.
 #'
 #' @param X A square matrix of type double, integer, logical, complex or raw.
 #'   Types other than double are coerced by R (`as.double()` rules and
 #'   warnings: a complex matrix loses its imaginary parts with R's warning).
-#'   Attributes other than `dim` are ignored.
+#'   Attributes other than `dim` are ignored. Objects of the 'Matrix'
+#'   package and data frames have no `dim` attribute: pass `as.matrix(x)`.
 #'
-#' @returns A new double matrix with the same `dim` as `X` and no other
+#' @returns `Y`, a new double matrix with the same `dim` as `X` and no other
 #'   attribute (no dimnames). A 0 x 0 matrix gives a 0 x 0 matrix.
 #'
 #' @section Routes:
@@ -19,7 +20,7 @@
 #' 2. 2 x 2: the closed form `(d, -c, -b, a) / det`, exactly, unless
 #'    `abs(det) < 2^-52`, `abs(det) > 2^52` or `det` is `NaN`.
 #' 3. 3 x 3: the adjugate divided by the determinant, with the same
-#'    determinant bounds, unless the first diagonal element of `A %*% X`
+#'    determinant bounds, unless the first diagonal element of `X %*% Y`
 #'    differs from 1 by `1e-10` or more.
 #' 4. Diagonal (every off-diagonal element is zero, `-0` included): the
 #'    reciprocals of the diagonal, exactly, without LAPACK.
@@ -47,11 +48,23 @@
 #'
 #' No condition number is estimated: a matrix that is singular only in exact
 #' arithmetic, or ill-conditioned, returns large or non-finite elements
-#' without a message. `NaN` and infinite elements are not refused.
+#' without a message.
+#'
+#' `NaN` and infinite elements are not refused. On routes 1 and 4 they give
+#' the IEEE reciprocal (`1 / Inf` is 0); a non-finite element always makes
+#' the determinant of routes 2 and 3 non-finite, so such a matrix goes on to
+#' LAPACK. There the result is the arithmetic of the BLAS and LAPACK that R
+#' loads, and it differs between libraries. Measured with R 4.2.2 on x86-64:
+#' `inverseMatrix(matrix(Inf, 2, 2))` is all `NaN` with the reference BLAS,
+#' OpenBLAS and ATLAS, but has zeros in its first column with BLIS; for
+#' `diag(4) + 0.1` with element `[2, 3]` set to `Inf`, the result is all
+#' `NaN` with the reference BLAS and ATLAS and holds no `NaN` at all with
+#' OpenBLAS and BLIS. Do not rely on any particular result there.
 #'
 #' @section Errors:
 #' Errors are R conditions with the C++ exception type as first class, then
-#' `"C++Error"`, `"error"`, `"condition"` (see [Veltrisan-package]):
+#' `"C++Error"`, `"error"`, `"condition"` ([Veltrisan-package] lists every
+#' condition of the package):
 #'
 #' * `"std::logic_error"`, `inv(): given matrix must be square sized`: `X`
 #'   is not square (0 x n and n x 0 included);
@@ -71,6 +84,9 @@
 #' # A singular matrix is an error of class "std::runtime_error"
 #' tryCatch(inverseMatrix(matrix(c(1, 2, 2, 4), 2)),
 #'          "std::runtime_error" = function(e) conditionMessage(e))
+#' @seealso [solve()], which also solves linear systems; [chol2inv()] with
+#'   [chol()], faster for positive definite matrices; [sqrtMatrix()];
+#'   `vignette("routes", package = "Veltrisan")`.
 #' @name inverseMatrix
 #' @usage inverseMatrix(X)
 #' @export

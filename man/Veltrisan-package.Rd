@@ -19,31 +19,43 @@ Both take one matrix of type double, integer, logical, complex or raw
 (the last four coerced to double by R, with R's own warnings) and return a
 new matrix whose only attribute is an integer \code{dim}. The argument is never
 modified, and R's random-number state is kept in step on every call.
-}
-\section{Errors}{
+Objects of the 'Matrix' package and data frames have no \code{dim} attribute
+and are refused with \verb{Not a matrix.}; pass \code{as.matrix(x)}.
 
-Every failure is an R error condition. Its message is the exact text of the
-underlying C++ exception and its class vector has four elements: the C++
-exception type (for example \code{"std::runtime_error"}), then \code{"C++Error"},
-\code{"error"} and \code{"condition"}. The condition is a list with the elements
-\code{message}, \code{call} and \code{cppstack} (always \code{NULL}). Catch a particular
-failure with \code{tryCatch()} on its class:
+The vignettes show the routes and the conditions with their output:
+\code{vignette("routes", package = "Veltrisan")} and
+\code{vignette("errors", package = "Veltrisan")}.
+}
+\section{Conditions}{
+
+A failure inside the package's compiled code is an R error condition. Its
+message is the exact text of the underlying C++ exception and its class
+vector has four elements: the C++ exception type (for example
+\code{"std::runtime_error"}), then \code{"C++Error"}, \code{"error"} and \code{"condition"}.
+The condition is a list with the elements \code{message}, \code{call} and
+\code{cppstack} (always \code{NULL}). Catch a particular failure with \code{tryCatch()}
+on its class, or every failure of the package on \code{"C++Error"}:
 
 \if{html}{\out{<div class="sourceCode">}}\preformatted{tryCatch(inverseMatrix(matrix(0, 2, 2)),
          "std::runtime_error" = function(e) conditionMessage(e))
-}\if{html}{\out{</div>}}\tabular{lll}{
+}\if{html}{\out{</div>}}
+
+These are all the package's own conditions:\tabular{lll}{
    Class \tab Message \tab When \cr
    \code{Rcpp::not_a_matrix} \tab \verb{Not a matrix.} \tab the argument has no two-element \code{dim} \cr
    \code{Rcpp::not_compatible} \tab \verb{Not compatible with requested type: [type=character; target=double].} \tab the argument is a matrix of another type (character, list, ...) \cr
+   \code{std::logic_error} \tab \verb{inv(): given matrix must be square sized} \tab \code{inverseMatrix()} of a non-square matrix (0 x n and n x 0 included) \cr
+   \code{std::logic_error} \tab \verb{sqrtmat(): given matrix must be square sized} \tab \code{sqrtMatrix()} of a non-square matrix \cr
    \code{std::logic_error} \tab \verb{Mat::init(): requested size is too large; suggest to enable ARMA_64BIT_WORD} \tab more than 4294967295 elements \cr
+   \code{std::runtime_error} \tab \verb{inv(): matrix is singular} \tab \code{inverseMatrix()} meets an exact zero pivot \cr
+   \code{std::runtime_error} \tab \verb{sqrtmat(): schur decomposition failed} \tab LAPACK cannot compute the Schur form of a \code{sqrtMatrix()} argument (a \code{NaN} in the coupled part of the matrix, say) \cr
    \code{std::bad_alloc} \tab \code{std::bad_alloc} \tab memory for a working copy cannot be had \cr
-   \code{std::logic_error} \tab \verb{inv(): given matrix must be square sized} \tab \code{\link[=inverseMatrix]{inverseMatrix()}} of a non-square matrix \cr
-   \code{std::runtime_error} \tab \verb{inv(): matrix is singular} \tab \code{\link[=inverseMatrix]{inverseMatrix()}} meets an exact zero pivot \cr
 }
 
 
-R's own conditions raised while an argument is coerced (a coercion
-warning, an allocation failure) reach the caller unchanged.
+R's own conditions raised while an argument is coerced or the result is
+allocated (a coercion warning, \verb{vector memory exhausted}) reach the caller
+unchanged, with R's classes (\code{simpleWarning}, \code{simpleError}).
 }
 
 \examples{
@@ -59,6 +71,12 @@ withCallingHandlers(
     invokeRestart("muffleWarning")
   }
 )
+
+# Matrix-package objects and data frames: convert first
+inverseMatrix(as.matrix(data.frame(a = c(2, 0), b = c(0, 4))))
+}
+\seealso{
+\code{\link[=inverseMatrix]{inverseMatrix()}}, \code{\link[=sqrtMatrix]{sqrtMatrix()}}
 }
 \author{
 \strong{Maintainer}: Veltrisan Developers \email{maintainers@veltrisan.org}
@@ -69,4 +87,3 @@ Authors:
 }
 
 }
-\keyword{internal}

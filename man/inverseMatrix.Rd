@@ -10,15 +10,16 @@ inverseMatrix(X)
 \item{X}{A square matrix of type double, integer, logical, complex or raw.
 Types other than double are coerced by R (\code{as.double()} rules and
 warnings: a complex matrix loses its imaginary parts with R's warning).
-Attributes other than \code{dim} are ignored.}
+Attributes other than \code{dim} are ignored. Objects of the 'Matrix'
+package and data frames have no \code{dim} attribute: pass \code{as.matrix(x)}.}
 }
 \value{
-A new double matrix with the same \code{dim} as \code{X} and no other
+\code{Y}, a new double matrix with the same \code{dim} as \code{X} and no other
 attribute (no dimnames). A 0 x 0 matrix gives a 0 x 0 matrix.
 }
 \description{
-Computes \code{X} with \code{A \%*\% X} equal to the identity, in double precision,
-through 'Armadillo' \code{inv()} over R's LAPACK.
+Computes the matrix \code{Y} with \code{X \%*\% Y} equal to the identity, in double
+precision, through 'Armadillo' \code{inv()} over R's LAPACK.
 }
 \section{Routes}{
 
@@ -29,7 +30,7 @@ decides the last bits of the result.
 \item 2 x 2: the closed form \verb{(d, -c, -b, a) / det}, exactly, unless
 \code{abs(det) < 2^-52}, \code{abs(det) > 2^52} or \code{det} is \code{NaN}.
 \item 3 x 3: the adjugate divided by the determinant, with the same
-determinant bounds, unless the first diagonal element of \code{A \%*\% X}
+determinant bounds, unless the first diagonal element of \code{X \%*\% Y}
 differs from 1 by \code{1e-10} or more.
 \item Diagonal (every off-diagonal element is zero, \code{-0} included): the
 reciprocals of the diagonal, exactly, without LAPACK.
@@ -58,13 +59,25 @@ identical results everywhere, and so do routes 1 and 4.
 
 No condition number is estimated: a matrix that is singular only in exact
 arithmetic, or ill-conditioned, returns large or non-finite elements
-without a message. \code{NaN} and infinite elements are not refused.
+without a message.
+
+\code{NaN} and infinite elements are not refused. On routes 1 and 4 they give
+the IEEE reciprocal (\code{1 / Inf} is 0); a non-finite element always makes
+the determinant of routes 2 and 3 non-finite, so such a matrix goes on to
+LAPACK. There the result is the arithmetic of the BLAS and LAPACK that R
+loads, and it differs between libraries. Measured with R 4.2.2 on x86-64:
+\code{inverseMatrix(matrix(Inf, 2, 2))} is all \code{NaN} with the reference BLAS,
+OpenBLAS and ATLAS, but has zeros in its first column with BLIS; for
+\code{diag(4) + 0.1} with element \verb{[2, 3]} set to \code{Inf}, the result is all
+\code{NaN} with the reference BLAS and ATLAS and holds no \code{NaN} at all with
+OpenBLAS and BLIS. Do not rely on any particular result there.
 }
 
 \section{Errors}{
 
 Errors are R conditions with the C++ exception type as first class, then
-\code{"C++Error"}, \code{"error"}, \code{"condition"} (see \link{Veltrisan-package}):
+\code{"C++Error"}, \code{"error"}, \code{"condition"} (\link{Veltrisan-package} lists every
+condition of the package):
 \itemize{
 \item \code{"std::logic_error"}, \verb{inv(): given matrix must be square sized}: \code{X}
 is not square (0 x n and n x 0 included);
@@ -86,4 +99,9 @@ inverseMatrix(diag(c(2L, 4L, 8L)))  # integer input, exact reciprocals
 # A singular matrix is an error of class "std::runtime_error"
 tryCatch(inverseMatrix(matrix(c(1, 2, 2, 4), 2)),
          "std::runtime_error" = function(e) conditionMessage(e))
+}
+\seealso{
+\code{\link[=solve]{solve()}}, which also solves linear systems; \code{\link[=chol2inv]{chol2inv()}} with
+\code{\link[=chol]{chol()}}, faster for positive definite matrices; \code{\link[=sqrtMatrix]{sqrtMatrix()}};
+\code{vignette("routes", package = "Veltrisan")}.
 }

@@ -13,7 +13,7 @@ Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
 // inverseMatrix
-arma::mat inverseMatrix(arma::mat X);
+attribute_visible arma::mat inverseMatrix(arma::mat X);
 RcppExport SEXP _Veltrisan_inverseMatrix(SEXP XSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
@@ -24,7 +24,7 @@ BEGIN_RCPP
 END_RCPP
 }
 // sqrtMatrix
-arma::cx_mat sqrtMatrix(arma::mat X);
+attribute_visible arma::cx_mat sqrtMatrix(arma::mat X);
 RcppExport SEXP _Veltrisan_sqrtMatrix(SEXP XSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;

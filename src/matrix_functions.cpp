@@ -1,4 +1,6 @@
 // The computing functions: one Armadillo call each, on a by-value argument.
+// Both are native entry points of the library, visible under their own names
+// while the build hides every other symbol (src/Makevars).
 
 #include "Veltrisan_types.h"
 #include "schur_guard.h"
@@ -6,7 +8,7 @@
 extern "C" void veltrisan_csqrt(double* z);
 
 // [[Rcpp::export]]
-arma::mat inverseMatrix(arma::mat X) {
+attribute_visible arma::mat inverseMatrix(arma::mat X) {
   return arma::inv(X);
 }
 
@@ -23,7 +25,7 @@ arma::mat inverseMatrix(arma::mat X) {
 // itself, so that every C++ library gives the C library's conventions, bit
 // for bit (on libstdc++ nothing changes).
 // [[Rcpp::export]]
-arma::cx_mat sqrtMatrix(arma::mat X) {
+attribute_visible arma::cx_mat sqrtMatrix(arma::mat X) {
   const char* schur_failed = "sqrtmat(): schur decomposition failed";
   if (veltrisan::schur_bound_to_fail(X)) {
     throw std::runtime_error(schur_failed);

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir "$tmp/Veltrisan"
-cp -R DESCRIPTION NAMESPACE R src man "$tmp/Veltrisan/"
+cp -R DESCRIPTION NAMESPACE R src man inst "$tmp/Veltrisan/"
 rm -f "$tmp"/Veltrisan/src/*.o "$tmp"/Veltrisan/src/*.so
 Rscript -e 'Rcpp::compileAttributes(commandArgs(TRUE)[1])' \
         -e 'roxygen2::roxygenise(commandArgs(TRUE)[1], load_code = roxygen2::load_source)' \

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds the tarball and runs R CMD check --as-cran without network access.
-# Fails on any ERROR, WARNING or NOTE; ends with the test summary line.
+# Builds the tarball (vignettes included, no PDF manual) and runs R CMD check
+# --as-cran on it without network access: the CRAN incoming checks, which
+# need the network, are off. Fails on any ERROR, WARNING or NOTE; ends with
+# the test summary line. NOT_CRAN=true (unless set otherwise) runs the tests
+# that skip_on_cran() guards, as a developer's check does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +19,7 @@ tarball=$(ls "$out"/Veltrisan_*.tar.gz)
 status=0
 (
   cd "$out"
+  NOT_CRAN=${NOT_CRAN-true} \
   _R_CHECK_CRAN_INCOMING_=false \
   _R_CHECK_CRAN_INCOMING_REMOTE_=false \
   _R_CHECK_FUTURE_FILE_TIMESTAMPS_=false \

@@ -3,7 +3,7 @@
 #   run:   what building and running the package needs (Rcpp, RcppArmadillo)
 #   check: the test and documentation tools of `make check`
 #   bench: the benchmarks' peers and timer
-#   site:  the documentation site's builder
+#   website: the documentation site's builder
 #   coverage: covr, for `make coverage`
 #
 # The run group always comes from CRAN, and builds without system libraries.
@@ -14,19 +14,37 @@
 # library stops the run before anything is built, with one message naming
 # the packages to install on Debian/Ubuntu, Fedora and macOS.
 
+# Every version comes from DESCRIPTION: the run group is Imports and
+# LinkingTo, the check group is Suggests and the roxygen2 that wrote man/,
+# and each tool group is the r-lib field Config/Needs/<group>.
+description <- read.dcf("DESCRIPTION")[1, ]
+field <- function(name) if (name %in% names(description)) description[[name]] else ""
+# "Rcpp (>= 1.1.1), RcppArmadillo" gives c(Rcpp = "1.1.1", RcppArmadillo = "0").
+parse_needs <- function(text) {
+  entries <- trimws(unlist(strsplit(text, ",")))
+  entries <- entries[nzchar(entries)]
+  pkgs <- sub("^([A-Za-z0-9.]+).*$", "\\1", entries)
+  versions <- ifelse(grepl(">=", entries), sub("^.*>=\\s*([^)[:space:]]+).*$", "\\1", entries), "0")
+  versions <- setNames(versions, pkgs)
+  versions[setdiff(names(versions), "R")]
+}
+needs <- function(...) {
+  out <- parse_needs(paste(vapply(c(...), field, ""), collapse = ","))
+  out[!duplicated(names(out))]
+}
 roxygen_version <- function() {
-  recorded <- read.dcf("DESCRIPTION", fields = "Config/roxygen2/version")[1, 1]
-  if (is.na(recorded)) "7.0.0" else unname(recorded)
+  recorded <- field("Config/roxygen2/version")
+  if (nzchar(recorded)) recorded else "7.0.0"
 }
 
+# Config/Needs/website names evaluate, which pkgdown only suggests: pkgdown
+# runs the examples with it, and Debian 12's evaluate 0.20 cannot.
 required <- list(
-  run = c(Rcpp = "1.1.1", RcppArmadillo = "15.0.0"),
-  check = c(testthat = "3.0.0", roxygen2 = roxygen_version()),
-  bench = c(bench = "1.1.0", expm = "0.999", pracma = "2.0"),
-  # pkgdown runs the examples with evaluate, which it only suggests; with
-  # Debian 12's evaluate 0.20, downlit cannot run them.
-  site = c(pkgdown = "2.1.0", evaluate = "1.0.0"),
-  coverage = c(covr = "3.5.0")
+  run = needs("Imports", "LinkingTo"),
+  check = c(needs("Suggests"), roxygen2 = roxygen_version()),
+  bench = needs("Config/Needs/bench"),
+  website = needs("Config/Needs/website"),
+  coverage = needs("Config/Needs/coverage")
 )
 
 # System libraries that the CRAN builds of these packages need, with the
@@ -52,10 +70,12 @@ system_libs <- list(
   )
 )
 
-# Programs that a group runs, beside its packages: rmarkdown renders the
+# Programs that a group runs, beside its packages: R CMD check --as-cran
+# checks the size of the built vignettes with qpdf, and rmarkdown renders the
 # site's articles with pandoc.
 system_tools <- list(
-  site = list(pandoc = list(debian = "pandoc", fedora = "pandoc", macos = "pandoc"))
+  check = list(qpdf = list(debian = "qpdf", fedora = "qpdf", macos = "qpdf")),
+  website = list(pandoc = list(debian = "pandoc", fedora = "pandoc", macos = "pandoc"))
 )
 
 groups <- commandArgs(trailingOnly = TRUE)
@@ -178,12 +198,10 @@ planned_builds <- function(pkgs, db) {
     if (p %in% plan || !p %in% rownames(db)) next
     plan <- c(plan, p)
     fields <- db[p, c("Depends", "Imports", "LinkingTo")]
-    entries <- trimws(unlist(strsplit(fields[!is.na(fields)], ",")))
-    for (entry in entries[nzchar(entries)]) {
-      dep <- sub("^([A-Za-z0-9.]+).*$", "\\1", entry)
-      want <- if (grepl(">=", entry)) sub("^.*>=\\s*([^)[:space:]]+).*$", "\\1", entry) else NULL
+    wants <- parse_needs(paste(fields[!is.na(fields)], collapse = ","))
+    for (dep in names(wants)) {
       have <- installed_version(dep)
-      if (is.null(have) || (!is.null(want) && have < want)) queue <- c(queue, dep)
+      if (is.null(have) || have < wants[[dep]]) queue <- c(queue, dep)
     }
   }
   plan

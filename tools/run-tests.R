@@ -1,5 +1,7 @@
 # Runs the test suite against the installed package and ends with the line
-# "N passed, N failed".
+# "N passed, N failed". A developer's or CI's run, never CRAN's: NOT_CRAN is
+# set, as devtools sets it, so that skip_on_cran() runs what it guards.
+if (!nzchar(Sys.getenv("NOT_CRAN"))) Sys.setenv(NOT_CRAN = "true")
 library(testthat)
 results <- as.data.frame(test_dir(
   "tests/testthat",

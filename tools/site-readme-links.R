@@ -1,5 +1,6 @@
 # The README links the articles by their sources in the repository
-# (vignettes/articles/NAME.Rmd), which work where the README is read on a code
+# (vignettes/NAME.Rmd for the vignettes, vignettes/articles/NAME.Rmd for the
+# site-only articles), which work where the README is read on a code
 # host; on the site's home page, made from the README, they are pointed at the
 # built articles (articles/NAME.html) instead. Fails when an article so linked
 # was not built.
@@ -8,10 +9,10 @@ site <- commandArgs(TRUE)[1]
 if (is.na(site)) site <- "docs"
 home <- file.path(site, "index.html")
 html <- readLines(home, warn = FALSE)
-pattern <- 'href="vignettes/articles/([A-Za-z0-9_-]+)\\.Rmd'
+pattern <- 'href="vignettes/(articles/)?([A-Za-z0-9_-]+)\\.Rmd'
 names <- unique(unlist(regmatches(html, gregexpr(pattern, html))))
-names <- sub(pattern, "\\1", names)
+names <- sub(pattern, "\\2", names)
 missing <- names[!file.exists(file.path(site, "articles", paste0(names, ".html")))]
 if (length(missing) > 0) stop("the home page links articles that were not built: ", paste(missing, collapse = ", "))
-writeLines(gsub(pattern, 'href="articles/\\1.html', html), home)
+writeLines(gsub(pattern, 'href="articles/\\2.html', html), home)
 cat("site-readme-links:", length(names), "article links of the home page point at the built articles\n")

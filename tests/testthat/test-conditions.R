@@ -72,3 +72,12 @@ test_that("a failed call leaves nothing behind; later calls are unaffected", {
   expect_identical(.Random.seed, seed)
   expect_identical(inverseMatrix(diag(c(2, 8))), diag(c(0.5, 0.125)))
 })
+
+test_that("the documented table of conditions lists every failure above", {
+  table <- utils::read.csv(system.file("conditions.csv", package = "Veltrisan"))
+  documented <- paste(table$class, table$message)
+  for (name in names(failures)) {
+    f <- failures[[name]]
+    expect_true(paste(f$class, f$message) %in% documented, label = name)
+  }
+})

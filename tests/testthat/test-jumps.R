@@ -37,11 +37,14 @@ test_that("R's condition reaches the caller unchanged", {
 test_that("a jump out of the coercion frees the converted matrix", {
   x <- lossy(500) # each leaked conversion would hold 2 MB
   for (name in names(jumps)) {
-    if (rss_meaningless()) {
-      # A leak checker judges these calls when the process ends.
-      for (i in 1:3) expect_s3_class(jumps[[name]](x), "condition")
-      next
-    }
+    # A leak checker (ASan, valgrind) judges these calls when the process ends.
+    for (i in 1:3) expect_s3_class(jumps[[name]](x), "condition")
+  }
+  # The resident size of a process that is not ours to control (CRAN's
+  # machines) is noise.
+  skip_on_cran()
+  skip_if(rss_meaningless(), "the resident size says nothing under a leak checker")
+  for (name in names(jumps)) {
     for (i in 1:10) jumps[[name]](x)
     gc()
     before <- rss_mb()
