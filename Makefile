@@ -4,7 +4,7 @@ RSCRIPT ?= Rscript
 
 .PHONY: help deps deps-check document check-generated check-links install test check demo clean \
 	sanitize sanitize-clang valgrind gctorture fuzz memfault soak reliability coverage deps-coverage deps-bench \
-	bench bench-quick perf-guard warnings test-blas test-openblas check-libcxx check-arm64 \
+	bench bench-quick perf-guard warnings test-blas test-openblas compare-builds check-libcxx check-arm64 \
 	check-current-r check-debian13 deps-site site site-test
 
 help:
@@ -30,6 +30,7 @@ help:
 	@echo "  make warnings compile src/ with -Wall -Wextra -pedantic under gcc and clang, and with gcc's LTO: no warning"
 	@echo "  make test-blas    the test suite on reference BLAS, OpenBLAS (1 thread, every core), ATLAS and BLIS"
 	@echo "  make test-openblas  the same on the two OpenBLAS configurations only"
+	@echo "  make compare-builds  results bit-identical to the parent commit's build on every test-blas configuration"
 	@echo "  make check-libcxx   Rcpp, RcppArmadillo and the package built with clang-19 and libc++: suite, examples, sanitizers"
 	@echo "  make check-arm64    suite and examples on an emulated arm64 Debian unstable root (root only)"
 	@echo "  make check-current-r  make demo and make check in a fresh Debian unstable root (root only)"
@@ -82,6 +83,9 @@ test-blas: install deps-check
 
 test-openblas: install deps-check
 	bash platforms/test-blas.sh openblas-1 openblas-all
+
+compare-builds: install
+	bash platforms/compare-builds.sh
 
 check-libcxx: deps deps-check
 	bash platforms/check-libcxx.sh

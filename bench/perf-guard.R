@@ -9,6 +9,13 @@
 #                                          (run by the first form) CALLS calls of one case
 #
 # Runs on reference BLAS with one thread; needs valgrind, no network.
+#
+# Beside the instructions, which callgrind counts without the kernel's time,
+# it counts the minor page faults per call of large arguments, natively:
+# bench/perf-guard-faults.csv bounds them. On Linux the library puts large
+# matrices on transparent huge pages (src/huge_pages.c); where the kernel's
+# huge pages are off, the counts that depend on them are skipped, and said
+# so.
 
 args <- commandArgs(trailingOnly = TRUE)
 build <- normalizePath(file.path("build", "perf-guard"), mustWork = FALSE)
@@ -135,12 +142,77 @@ per_call <- function(runs, name) {
   (runs[[paste(name, 2 * k)]] - runs[[paste(name, k)]]) / k
 }
 
+# --- minor page faults ---------------------------------------------------------
+# Each case: the routine and its argument. A call's count is the growth of
+# the process's minor faults over the call, after a garbage collection has
+# returned the previous results; the median of 10 calls is compared.
+fault_cases <- list(
+  inverse_diag_2000 = list(fun = "inverseMatrix", arg = function() diag(seq_len(2000) + 0)),
+  sqrt_diag_2000 = list(fun = "sqrtMatrix", arg = function() diag(seq_len(2000) + 0)),
+  inverse_diag_300 = list(fun = "inverseMatrix", arg = function() diag(seq_len(300) + 0))
+)
+
+minor_faults <- function() {
+  stat <- readLines("/proc/self/stat")
+  # Fields after the command name, which is in parentheses; minflt is the 10th.
+  as.numeric(strsplit(sub("^.*\\) ", "", stat), " ")[[1]][8])
+}
+
+faults_per_call <- function(name) {
+  case <- fault_cases[[name]]
+  f <- callable(case$fun)
+  x <- case$arg()
+  counts <- vapply(1:10, function(i) {
+    gc()
+    before <- minor_faults()
+    y <- f(x)
+    after <- minor_faults()
+    rm(y)
+    after - before
+  }, 0)
+  stats::median(counts)
+}
+
+# "always" or "madvise" where this process may get transparent huge pages;
+# otherwise why not.
+huge_pages_mode <- function() {
+  enabled <- "/sys/kernel/mm/transparent_hugepage/enabled"
+  if (!file.exists(enabled)) return("off: the kernel has no transparent huge pages")
+  mode <- sub("^.*\\[([a-z]+)\\].*$", "\\1", readLines(enabled)[1])
+  if (mode == "never") return("off: the kernel's transparent huge pages are set to never")
+  status <- readLines("/proc/self/status")
+  if (any(grepl("^THP_enabled:\\s*0", status))) return("off: disabled for this process (prctl)")
+  mode
+}
+
+check_faults <- function() {
+  bounds <- utils::read.csv(file.path("bench", "perf-guard-faults.csv"), stringsAsFactors = FALSE,
+                            comment.char = "#", strip.white = TRUE)
+  unknown <- setdiff(bounds$case, names(fault_cases))
+  if (length(unknown) > 0) stop("unknown cases in bench/perf-guard-faults.csv: ", paste(unknown, collapse = ", "))
+  mode <- huge_pages_mode()
+  huge <- mode %in% c("always", "madvise")
+  cat("perf-guard: transparent huge pages:", mode, "\n")
+  skipped <- bounds[bounds$huge_pages == "yes" & !huge, ]
+  if (nrow(skipped) > 0) {
+    cat(sprintf("perf-guard: skipped %s: its bound holds with huge pages only\n", skipped$case), sep = "")
+  }
+  bounds <- bounds[bounds$huge_pages == "no" | huge, ]
+  bounds$value <- vapply(bounds$case, faults_per_call, 0)
+  bounds$ok <- bounds$value <= bounds$bound
+  cat("perf-guard: minor page faults per call (median of 10)\n")
+  cat(sprintf("  [%s] %-22s %8.0f (bound %.0f)\n", ifelse(bounds$ok, "ok", "EXCEEDED"),
+              bounds$case, bounds$value, bounds$bound), sep = "")
+  all(bounds$ok)
+}
+
 check_all <- function() {
   if (!nzchar(Sys.which("valgrind"))) stop("valgrind is not installed")
   if (grepl("openblas|mkl|blis", La_library(), ignore.case = TRUE)) {
     stop("the bounds hold for reference BLAS and LAPACK; R runs on ", La_library())
   }
   prepare()
+  faults_ok <- check_faults()
   bounds <- utils::read.csv(file.path("bench", "perf-guard.csv"), stringsAsFactors = FALSE,
                             comment.char = "#", strip.white = TRUE)
   unknown <- setdiff(c(bounds$numerator, bounds$denominator), names(cases))
@@ -172,11 +244,17 @@ check_all <- function() {
     quit(status = 1)
   }
   cat("perf-guard: every ratio within its bound\n")
+  if (!faults_ok) {
+    cat("perf-guard: a call takes more minor page faults than its bound in bench/perf-guard-faults.csv\n")
+    quit(status = 1)
+  }
 }
 
 if (length(args) >= 2 && args[1] == "measure") {
   suppressMessages(library(Veltrisan))
   measure(args[2], as.integer(args[3]))
+} else if (length(args) >= 1 && args[1] == "faults") {
+  if (!check_faults()) quit(status = 1)
 } else {
   check_all()
 }

@@ -21,6 +21,8 @@
 #ifndef VELTRISAN_TYPES_H
 #define VELTRISAN_TYPES_H
 
+// Armadillo's allocation hooks, before Armadillo is included.
+#include "huge_pages.h"
 #include <RcppArmadillo.h>
 #include <cstring>
 

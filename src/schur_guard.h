@@ -23,7 +23,7 @@
 #ifndef VELTRISAN_SCHUR_GUARD_H
 #define VELTRISAN_SCHUR_GUARD_H
 
-#include <RcppArmadillo.h>
+#include "Veltrisan_types.h"
 
 namespace veltrisan {
 

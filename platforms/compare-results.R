@@ -1,0 +1,28 @@
+# Prints one digest per result of a fixed set of large and small arguments
+# (every route of both routines, huge-page sizes among them), so that two
+# builds can be compared bit for bit under the same BLAS.
+# Usage: Rscript platforms/compare-results.R OUTFILE
+suppressMessages(library(Veltrisan))
+set.seed(42)
+general <- function(n) matrix(rnorm(n * n), n)
+spd <- function(n) crossprod(general(n)) / n + diag(n)
+args <- list(
+  inverse_2 = list(inverseMatrix, general(2)),
+  inverse_3 = list(inverseMatrix, general(3)),
+  inverse_lu_50 = list(inverseMatrix, general(50)),
+  inverse_lu_1000 = list(inverseMatrix, general(1000)),
+  inverse_sym_1000 = list(inverseMatrix, spd(1000)),
+  inverse_diag_2000 = list(inverseMatrix, diag(runif(2000) + 1)),
+  sqrt_diag_1000 = list(sqrtMatrix, diag(rnorm(1000))),
+  sqrt_schur_10 = list(sqrtMatrix, general(10)),
+  sqrt_schur_600 = list(sqrtMatrix, general(600)),
+  sqrt_pd_600 = list(sqrtMatrix, spd(600))
+)
+digest <- function(x) {
+  path <- tempfile()
+  writeBin(as.vector(x), path)
+  on.exit(unlink(path))
+  unname(tools::md5sum(path))
+}
+out <- vapply(args, function(a) digest(a[[1]](a[[2]])), "")
+writeLines(paste(names(out), out), commandArgs(TRUE)[1])
