@@ -4,7 +4,7 @@ RSCRIPT ?= Rscript
 
 .PHONY: help deps deps-check document check-generated check-links install test check demo clean \
 	sanitize sanitize-clang valgrind gctorture fuzz memfault soak reliability coverage deps-coverage deps-bench \
-	bench bench-quick perf-guard warnings test-blas test-openblas compare-builds check-libcxx check-arm64 \
+	bench bench-quick perf-guard warnings test-blas test-openblas compare-builds check-libcxx check-arm64 check-windows \
 	check-current-r check-debian13 deps-site site site-test
 
 help:
@@ -33,6 +33,7 @@ help:
 	@echo "  make compare-builds  results bit-identical to the parent commit's build on every test-blas configuration"
 	@echo "  make check-libcxx   Rcpp, RcppArmadillo and the package built with clang-19 and libc++: suite, examples, sanitizers"
 	@echo "  make check-arm64    suite and examples on an emulated arm64 Debian unstable root (root only)"
+	@echo "  make check-windows  src/ compiled and Veltrisan.dll linked by MinGW-w64 (MSVCRT and UCRT), C runtime probed under wine (root only)"
 	@echo "  make check-current-r  make demo and make check in a fresh Debian unstable root (root only)"
 	@echo "  make check-debian13   the same in a fresh Debian 13 root"
 	@echo "Site and benchmarks:"
@@ -93,6 +94,9 @@ check-libcxx: deps deps-check
 
 check-arm64:
 	bash platforms/check-arm64.sh
+
+check-windows: deps
+	bash platforms/check-windows.sh
 
 check-current-r:
 	bash platforms/fresh-debian.sh unstable

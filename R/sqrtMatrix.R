@@ -28,7 +28,11 @@
 #'    bit, with every C++ library: a negative `d` gives a real part of
 #'    exactly 0, as R's own `sqrt(as.complex(d))` does. (LLVM's libc++, the
 #'    C++ library of macOS, would leave about `6e-17` times the root in it;
-#'    those elements are computed by `csqrt()` itself.)
+#'    those elements are computed by `csqrt()` itself.) On Windows the C
+#'    library is MinGW-w64's: its `csqrt()` was measured equal to glibc's,
+#'    bit for bit, on every real argument and every special value of C's
+#'    Annex G (zeros, negatives, extremes, `NaN`, infinities), with both the
+#'    MSVCRT and the UCRT runtime.
 #' 3. Order 4 or more and plausibly symmetric positive definite (a positive,
 #'    finite diagonal that is not all tiny; each element below the diagonal
 #'    smaller than the largest diagonal element, within

@@ -38,7 +38,11 @@ Routes 1 and 2 give the C library's \code{csqrt()} of \code{d + 0i}, bit for
 bit, with every C++ library: a negative \code{d} gives a real part of
 exactly 0, as R's own \code{sqrt(as.complex(d))} does. (LLVM's libc++, the
 C++ library of macOS, would leave about \code{6e-17} times the root in it;
-those elements are computed by \code{csqrt()} itself.)
+those elements are computed by \code{csqrt()} itself.) On Windows the C
+library is MinGW-w64's: its \code{csqrt()} was measured equal to glibc's,
+bit for bit, on every real argument and every special value of C's
+Annex G (zeros, negatives, extremes, \code{NaN}, infinities), with both the
+MSVCRT and the UCRT runtime.
 \item Order 4 or more and plausibly symmetric positive definite (a positive,
 finite diagonal that is not all tiny; each element below the diagonal
 smaller than the largest diagonal element, within

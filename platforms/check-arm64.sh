@@ -14,8 +14,9 @@
 # compare with the same formula evaluated by R.
 #
 # The root is kept under $VELTRISAN_CACHE (default ~/.cache/veltrisan), keyed
-# by suite, architecture, mirror and package list, for up to a week; an
-# incomplete one is never reused. Mounts are undone on every exit.
+# by suite, architecture, mirror and package list, for up to a week
+# (root_cached in platforms/debian-root.sh); an incomplete one is never
+# reused. Mounts are undone on every exit.
 # Usage (as root): bash platforms/check-arm64.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,16 +41,8 @@ if [ ! -e "$binfmt/qemu-aarch64" ]; then
 fi
 grep -q '^enabled' "$binfmt/qemu-aarch64" || fail "the qemu-aarch64 binfmt entry is disabled"
 
-suite=unstable
-packages="r-base-dev r-cran-rcpp r-cran-rcpparmadillo r-cran-testthat"
-mirror=$(debian_mirror)
-[ -n "$mirror" ] || fail "no Debian mirror found in the host's apt sources"
-key=$(printf '%s\n' "$suite" arm64 "$mirror" "$packages" | sha256sum | cut -c1-12)
-cache=${VELTRISAN_CACHE:-$HOME/.cache/veltrisan}/roots
-root=$cache/$suite-arm64-$key
-mkdir -p "$cache"
-
 mounted=()
+work=
 cleanup() {
   local status=$?
   root_umount || status=1
@@ -59,29 +52,7 @@ cleanup() {
 trap cleanup EXIT
 
 t0=$SECONDS
-if [ -f "$root/.complete" ] && [ -z "$(find "$root/.complete" -mtime +6)" ]; then
-  echo "=== reusing the arm64 root $root (built $(cat "$root/.complete")) ==="
-else
-  rm -rf --one-file-system "$root" "$root.new"
-  echo "=== debootstrap --arch=arm64 $suite from $mirror ==="
-  work=$root.new
-  debootstrap --arch=arm64 --variant=minbase --include=ca-certificates "$suite" "$work" "$mirror" \
-    >"$cache/debootstrap.log" 2>&1 || { tail -n 30 "$cache/debootstrap.log" >&2; fail "debootstrap failed"; }
-  root=$work
-  root_mount "$root"
-  root_prepare "$root"
-  echo "=== apt-get install $packages (arm64) ==="
-  inside apt-get -qq update
-  # shellcheck disable=SC2086
-  inside apt-get -qq install -y --no-install-recommends $packages >/dev/null
-  inside apt-get clean
-  root_umount
-  root=$cache/$suite-arm64-$key
-  mv "$work" "$root"
-  work=
-  date -u '+%Y-%m-%d %H:%M UTC' > "$root/.complete"
-  echo "=== arm64 root ready after $((SECONDS - t0)) s ==="
-fi
+root_cached unstable arm64 arm64 r-base-dev r-cran-rcpp r-cran-rcpparmadillo r-cran-testthat
 root_mount "$root"
 [ "$(inside uname -m)" = aarch64 ] || fail "the root does not run as aarch64"
 inside R --version | head -n 1

@@ -50,3 +50,42 @@ inside() {
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     DEBIAN_FRONTEND=noninteractive "$@"
 }
+
+# root_cached SUITE ARCH LABEL PACKAGES...: sets `root` to a Debian root of
+# SUITE for ARCH with PACKAGES installed, kept under $VELTRISAN_CACHE
+# (default ~/.cache/veltrisan) and keyed by suite, architecture, mirror and
+# package list; reused for up to a week, never when incomplete. It is left
+# unmounted. Needs `mounted` declared and `fail` defined.
+root_cached() {
+  local suite=$1 arch=$2 label=$3 mirror key cache new t0=$SECONDS
+  shift 3
+  mirror=$(debian_mirror)
+  [ -n "$mirror" ] || fail "no Debian mirror found in the host's apt sources"
+  key=$(printf '%s\n' "$suite" "$arch" "$mirror" "$*" | sha256sum | cut -c1-12)
+  cache=${VELTRISAN_CACHE:-$HOME/.cache/veltrisan}/roots
+  root=$cache/$suite-$label-$key
+  mkdir -p "$cache"
+  if [ -f "$root/.complete" ] && [ -z "$(find "$root/.complete" -mtime +6)" ]; then
+    echo "=== reusing the $label root $root (built $(cat "$root/.complete")) ==="
+    return
+  fi
+  new=$root.new
+  rm -rf --one-file-system "$root" "$new"
+  echo "=== debootstrap --arch=$arch $suite from $mirror ==="
+  debootstrap --arch="$arch" --variant=minbase --include=ca-certificates "$suite" "$new" "$mirror" \
+    >"$cache/debootstrap-$label.log" 2>&1 ||
+    { tail -n 30 "$cache/debootstrap-$label.log" >&2; rm -rf --one-file-system "$new"; fail "debootstrap failed"; }
+  local final=$root
+  root=$new
+  root_mount "$root"
+  root_prepare "$root"
+  echo "=== apt-get install $* ($label) ==="
+  inside apt-get -qq update
+  inside apt-get -qq install -y --no-install-recommends "$@" >/dev/null || { root_umount; fail "apt-get install failed in the $label root"; }
+  inside apt-get clean
+  root_umount
+  mv "$new" "$final"
+  root=$final
+  date -u '+%Y-%m-%d %H:%M UTC' > "$root/.complete"
+  echo "=== $label root ready after $((SECONDS - t0)) s ==="
+}

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The library built for 64-bit Windows by two MinGW-w64 toolchains, without
+# R for Windows (which these machines cannot have):
+#   posix  Debian 12's g++-mingw-w64-x86-64-posix (gcc 12, MSVCRT), on the host
+#   ucrt   Debian 13's g++-mingw-w64-ucrt64 (gcc 14, UCRT: what current
+#          Rtools uses), in a Debian 13 root kept under $VELTRISAN_CACHE
+# For each, platforms/windows-build.sh compiles every source of src/ with the
+# warnings of make warnings, links Veltrisan.dll against import libraries
+# made from what R's Linux libraries really export (so a call into R's
+# internals fails the link), with src/Veltrisan-win.def, and runs the
+# C-runtime probe (platforms/crt-probe.cpp) under wine against the host's
+# glibc. The package's suite does not run: that needs R for Windows.
+# Needs root (apt-get, debootstrap, chroot).
+# Usage: bash platforms/check-windows.sh [posix] [ucrt]   (default: both)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# shellcheck source=platforms/debian-root.sh
+. platforms/debian-root.sh
+fail() { echo "check-windows: $*" >&2; exit 1; }
+[ "$(id -u)" = 0 ] || fail "needs root (apt-get, debootstrap and chroot)"
+stacks=("$@")
+[ ${#stacks[@]} -gt 0 ] || stacks=(posix ucrt)
+
+need=()
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)
+[ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || need+=(wine64)
+command -v debootstrap >/dev/null || need+=(debootstrap)
+if [ ${#need[@]} -gt 0 ]; then
+  apt-get -qq update || echo "check-windows: apt-get update reported errors; using the lists apt has" >&2
+  DEBIAN_FRONTEND=noninteractive apt-get -qq install -y --no-install-recommends "${need[@]}" >/dev/null ||
+    fail "could not install ${need[*]}"
+fi
+
+work=$PWD/build/windows
+rm -rf "$work"
+mkdir -p "$work/lib"
+
+# R's headers with the Rconfig.h of R for Windows: the same settings but for
+# the visibility attribute and alloca.h, which Windows builds do not have.
+cp -R "$(R RHOME)/include" "$work/include" 2>/dev/null || cp -R "$(Rscript -e 'cat(R.home("include"))')" "$work/include"
+sed -e '/HAVE_VISIBILITY_ATTRIBUTE/d' -e '/HAVE_ALLOCA_H/d' "$work/include/Rconfig.h" > "$work/Rconfig.h"
+mv "$work/Rconfig.h" "$work/include/Rconfig.h"
+cp -R "$(Rscript -e 'cat(system.file("include", package = "Rcpp"))')" "$work/rcpp"
+cp -R "$(Rscript -e 'cat(system.file("include", package = "RcppArmadillo"))')" "$work/rcpparmadillo"
+
+# Import libraries of R.dll, Rblas.dll and Rlapack.dll from the dynamic
+# symbols that libR.so and R's BLAS and LAPACK define; data symbols are
+# exported as DATA, as R.dll exports them.
+implib() {
+  local so=$1 dll=$2
+  [ -f "$so" ] || fail "$so not found"
+  {
+    echo "LIBRARY $dll.dll"
+    echo "EXPORTS"
+    nm -D --defined-only "$so" | awk '$2 ~ /^[TtWiV]$/ { print "  " $3 } $2 ~ /^[BDGRSbdgrs]$/ { print "  " $3 " DATA" }' |
+      sed 's/@.*//' | sort -u
+  } > "$work/lib/$dll.def"
+  x86_64-w64-mingw32-dlltool -d "$work/lib/$dll.def" -l "$work/lib/lib$dll.dll.a"
+}
+# R for Windows ships the reference BLAS and LAPACK as Rblas.dll and
+# Rlapack.dll: their import libraries come from Debian's reference builds,
+# whatever BLAS the host's R uses (an optimised LAPACK library exports the
+# BLAS too, which would hide a missing -lRblas).
+implib "$(R RHOME)/lib/libR.so" R
+IFS=: read -r ref_blas ref_lapack <<< "$(bash platforms/blas-lib.sh reference)"
+implib "$ref_blas/libblas.so.3" Rblas
+implib "$ref_lapack/liblapack.so.3" Rlapack
+
+# The probe's results with the host's glibc, the reference.
+g++ -O2 -o "$work/crt-probe" platforms/crt-probe.cpp
+"$work/crt-probe" > "$work/glibc.txt"
+echo "check-windows: glibc $(ldd --version | head -n 1 | awk '{ print $NF }'): $(grep -c '^exact' "$work/glibc.txt") relied-on and $(grep -c '^measured' "$work/glibc.txt") measured probe cases"
+
+status=0
+for stack in "${stacks[@]}"; do
+  case "$stack" in
+    posix)
+      bash platforms/windows-build.sh "$PWD" "$work" x86_64-w64-mingw32 posix || status=1
+      ;;
+    ucrt)
+      bash platforms/windows-ucrt-root.sh "$work" || status=1
+      ;;
+    *) fail "unknown stack '$stack'" ;;
+  esac
+done
+exit "$status"
