@@ -8,7 +8,9 @@
 # To re-measure a part: BENCH_INVERSE_SIZES, BENCH_SQRT_SIZES (comma lists,
 # "none" to skip), BENCH_ROUNDS (rounds for every size), BENCH_PEERS=floor
 # (square root: only Veltrisan and the LAPACK floors; the inverse keeps its
-# cheap peers).
+# cheap peers), BENCH_TAIL_SIZES (sizes of the general inverse whose tail is
+# measured: the slowest of 20 calls against their median; default every
+# inverse size from 500 on in a full run, "none" to skip).
 suppressMessages({
   library(Veltrisan)
   library(bench)
@@ -42,6 +44,7 @@ floors <- dyn.load(file.path(build, "floors.so"))
 native <- function(name) getNativeSymbolInfo(name, floors)
 bare_identity <- native("bare_identity")
 floor_lu <- native("floor_lu_inverse")
+floor_sym <- native("floor_sym_inverse")
 floor_schur <- native("floor_schur")
 floor_eigen <- native("floor_eigen")
 Rcpp::sourceCpp(file.path("bench", "identity.cpp"), cacheDir = file.path(build, "rcpp"))
@@ -103,10 +106,10 @@ for (n in inv_sizes) {
     Veltrisan = inverseMatrix, solve = solve,
     `LAPACK floor` = function(a) .Call(floor_lu, a)
   ), "Veltrisan")
-  rows[[length(rows) + 1]] <- measure("inverse", "positive definite", n, spd, list(
-    Veltrisan = inverseMatrix, solve = solve,
-    chol2inv = function(a) chol2inv(chol(a))
-  ), "Veltrisan")
+  pd_methods <- list(Veltrisan = inverseMatrix, solve = solve, chol2inv = function(a) chol2inv(chol(a)))
+  # The floor of the symmetric route (dsytrf + dsytri), from 100 rows on.
+  if (n >= 100) pd_methods$`LAPACK floor` <- function(a) .Call(floor_sym, a)
+  rows[[length(rows) + 1]] <- measure("inverse", "positive definite", n, spd, pd_methods, "Veltrisan")
   cat(sprintf("  inverse n = %d done\n", n))
 }
 
@@ -137,6 +140,20 @@ for (n in sqrt_sizes) {
     }
   }
   cat(sprintf("  sqrt n = %d done\n", n))
+}
+
+# --- tail of the general inverse ---------------------------------------------------
+tails <- list()
+tail_sizes <- sizes_from_env("BENCH_TAIL_SIZES", if (quick) numeric(0) else inv_sizes[inv_sizes >= 500])
+for (n in tail_sizes) {
+  a <- matrix(rnorm(n * n), n)
+  t <- vapply(1:20, function(i) system.time(inverseMatrix(a))[["elapsed"]], 0)
+  tails[[length(tails) + 1]] <- data.frame(
+    config = label, n = n, median_s = median(t), max_s = max(t), max_over_median = max(t) / median(t)
+  )
+}
+if (length(tails) > 0) {
+  write.csv(do.call(rbind, tails), file.path(outdir, sprintf("tail-%s.csv", label)), row.names = FALSE)
 }
 
 # --- call overhead ---------------------------------------------------------------
