@@ -78,13 +78,8 @@ callable <- function(fun) {
 }
 
 prepare <- function() {
-  dir.create(build, recursive = TRUE, showWarnings = FALSE)
-  file.copy(file.path("bench", "floors.c"), build, overwrite = TRUE)
-  old <- setwd(build)
-  Sys.setenv(PKG_LIBS = "$(LAPACK_LIBS) $(BLAS_LIBS) $(FLIBS)")
-  out <- system2(file.path(R.home("bin"), "R"), c("CMD", "SHLIB", "floors.c"), stdout = TRUE, stderr = TRUE)
-  setwd(old)
-  if (!file.exists(file.path(build, "floors.so"))) stop(paste(out, collapse = "\n"))
+  source(file.path("tools", "build-floors.R"))
+  build_floors(build)
   # Compiled once here, outside valgrind.
   env <- new.env()
   Rcpp::sourceCpp(file.path("bench", "identity.cpp"), cacheDir = file.path(build, "rcpp"), env = env)

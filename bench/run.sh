@@ -1,23 +1,22 @@
 #!/usr/bin/env bash
 # Runs bench/bench.R on reference BLAS and, for the full run, on Debian's
-# OpenBLAS (installed, or unpacked by platforms/blas-lib.sh) with one thread
+# OpenBLAS (installed, or unpacked by tools/blas-lib.sh) with one thread
 # and with all cores; then writes the report. The BLAS is chosen per run
 # through R_LD_LIBRARY_PATH, without touching the system's alternatives.
 # Usage: bash bench/run.sh [full|quick]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-full}
-multiarch=/usr/lib/x86_64-linux-gnu
 if [ "$mode" = quick ]; then out=build/bench-quick; peak_n=200; else out=bench/results; peak_n=2000; fi
 mkdir -p "$out"
 rm -f "$out"/timings-*.csv "$out"/residuals-*.csv "$out"/memory-*.csv
 
-ref_path="$multiarch/blas:$multiarch/lapack:$(R RHOME)/lib"
+ref_path="$(bash tools/blas-lib.sh reference):$(R RHOME)/lib"
 R_LD_LIBRARY_PATH="$ref_path" OPENBLAS_NUM_THREADS=1 Rscript bench/bench.R "$mode" REF "$out"
 R_LD_LIBRARY_PATH="$ref_path" OPENBLAS_NUM_THREADS=1 Rscript bench/memory.R "$peak_n" REF "$out"
 
 if [ "$mode" != quick ]; then
-  ob_path="$(bash platforms/blas-lib.sh openblas):$(R RHOME)/lib"
+  ob_path="$(bash tools/blas-lib.sh openblas):$(R RHOME)/lib"
   for config in 1T MT; do
     threads=1
     [ "$config" = MT ] && threads=$(nproc)

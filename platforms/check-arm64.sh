@@ -15,12 +15,12 @@
 #
 # The root is kept under $VELTRISAN_CACHE (default ~/.cache/veltrisan), keyed
 # by suite, architecture, mirror and package list, for up to a week
-# (root_cached in platforms/debian-root.sh); an incomplete one is never
+# (root_cached in tools/debian-root.sh); an incomplete one is never
 # reused. Mounts are undone on every exit.
 # Usage (as root): bash platforms/check-arm64.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. platforms/debian-root.sh
+. tools/debian-root.sh
 
 fail() { echo "check-arm64: $*" >&2; exit 1; }
 [ "$(id -u)" = 0 ] || fail "needs root (debootstrap, binfmt_misc, chroot and mounts)"
@@ -100,7 +100,7 @@ so=$work/lib/Veltrisan/libs/Veltrisan.so
 readelf -h "$so" | grep -q 'Machine:.*AArch64' || fail "$so is not an arm64 object"
 echo "=== installed in $((SECONDS - t1)) s ==="
 
-for step in "Rscript platforms/run-examples.R" "Rscript platforms/closed-forms.R" "Rscript tools/run-tests.R"; do
+for step in "Rscript tools/run-examples.R" "Rscript platforms/closed-forms.R" "Rscript tools/run-tests.R"; do
   t1=$SECONDS
   echo "=== arm64: $step ==="
   inside sh -c "cd $inwork && R_LIBS=$inwork/lib $step" || fail "'$step' failed on arm64"

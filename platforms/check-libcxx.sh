@@ -8,30 +8,21 @@
 # installed for the package (what `make deps` gives), built from their CRAN
 # sources; their builds are kept while versions and compiler stay the same.
 # The machine's own libraries are not touched.
-# Usage: bash platforms/check-libcxx.sh
+# Usage: bash platforms/check-libcxx.sh [deps]   (deps: only build, or
+# reuse, the libc++ builds of Rcpp and RcppArmadillo)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 fail() { echo "check-libcxx: $*" >&2; exit 1; }
 clangxx=${CLANGXX:-clang++-19}
 command -v "$clangxx" >/dev/null || fail "$clangxx not found (apt-get install clang-19 libc++-19-dev libc++abi-19-dev)"
-libcxx=$("$clangxx" -stdlib=libc++ -print-file-name=libc++.so.1)
-[ -f "$libcxx" ] || fail "libc++ not found (apt-get install libc++-19-dev libc++abi-19-dev)"
-libcxx_dir=$(dirname "$(readlink -f "$libcxx")")
 
 top=$PWD/build/libcxx
 deps=$top/deps
 lib=$top/lib
 mkdir -p "$top" "$deps"
 makevars=$top/Makevars
-{
-  echo "CC = ${clangxx/clang++/clang}"
-  echo "CXX = $clangxx -std=gnu++17 -stdlib=libc++"
-  for v in CXX11 CXX14 CXX17 CXX20; do echo "$v = $clangxx -stdlib=libc++"; done
-  for v in CFLAGS CXXFLAGS CXX11FLAGS CXX14FLAGS CXX17FLAGS CXX20FLAGS; do echo "$v = -g -O2"; done
-  # libc++ lives in LLVM's own directory, outside the loader's default path.
-  echo "LDFLAGS = -stdlib=libc++ -Wl,-rpath,$libcxx_dir"
-} > "$makevars"
+bash tools/clang-makevars.sh --libcxx "-g -O2" > "$makevars"
 export R_MAKEVARS_USER=$makevars
 
 # Shared objects must need libc++ and libc++abi, never libstdc++.
@@ -70,6 +61,7 @@ for pkg in Rcpp RcppArmadillo; do
 done
 check_links "$deps/Rcpp/libs/Rcpp.so"
 check_links "$deps/RcppArmadillo/libs/RcppArmadillo.so"
+[ "${1:-}" != deps ] || exit 0
 
 echo "=== building Veltrisan with $clangxx -stdlib=libc++ ==="
 rm -rf "$lib"
@@ -85,6 +77,6 @@ Rscript -e 'for (p in c("Rcpp", "RcppArmadillo", "Veltrisan")) {
     if (!startsWith(where, commandArgs(TRUE))) stop(p, " would be loaded from ", where)
   }' "$top"
 echo "=== examples on libc++ ==="
-Rscript platforms/run-examples.R
+Rscript tools/run-examples.R
 echo "=== test suite on libc++ ==="
 Rscript tools/run-tests.R

@@ -10,26 +10,20 @@
 # internals fails the link), with src/Veltrisan-win.def, and runs the
 # C-runtime probe (platforms/crt-probe.cpp) under wine against the host's
 # glibc. The package's suite does not run: that needs R for Windows.
-# Needs root (apt-get, debootstrap, chroot).
+# Needs root (debootstrap and chroot).
 # Usage: bash platforms/check-windows.sh [posix] [ucrt]   (default: both)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# shellcheck source=platforms/debian-root.sh
-. platforms/debian-root.sh
+# shellcheck source=tools/debian-root.sh
+. tools/debian-root.sh
 fail() { echo "check-windows: $*" >&2; exit 1; }
-[ "$(id -u)" = 0 ] || fail "needs root (apt-get, debootstrap and chroot)"
+[ "$(id -u)" = 0 ] || fail "needs root (debootstrap and chroot)"
 stacks=("$@")
 [ ${#stacks[@]} -gt 0 ] || stacks=(posix ucrt)
 
-need=()
-command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)
-[ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || need+=(wine64)
-command -v debootstrap >/dev/null || need+=(debootstrap)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get -qq update || echo "check-windows: apt-get update reported errors; using the lists apt has" >&2
-  DEBIAN_FRONTEND=noninteractive apt-get -qq install -y --no-install-recommends "${need[@]}" >/dev/null ||
-    fail "could not install ${need[*]}"
-fi
+# make check-windows installs the cross compiler, wine and debootstrap first
+# (tools/system-programs.csv).
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || fail "x86_64-w64-mingw32-g++-posix not found (bash tools/system-deps.sh check-windows)"
 
 work=$PWD/build/windows
 rm -rf "$work"
@@ -62,7 +56,7 @@ implib() {
 # whatever BLAS the host's R uses (an optimised LAPACK library exports the
 # BLAS too, which would hide a missing -lRblas).
 implib "$(R RHOME)/lib/libR.so" R
-IFS=: read -r ref_blas ref_lapack <<< "$(bash platforms/blas-lib.sh reference)"
+IFS=: read -r ref_blas ref_lapack <<< "$(bash tools/blas-lib.sh reference)"
 implib "$ref_blas/libblas.so.3" Rblas
 implib "$ref_lapack/liblapack.so.3" Rlapack
 

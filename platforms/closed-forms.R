@@ -3,7 +3,8 @@
 # the subtraction. A compiler that fuses a*d - b*c into one multiply-add
 # (gcc and clang on arm64 do) rounds once instead of twice, so the last bits
 # can differ there; integer matrices have exact intermediate results and must
-# be identical on every platform, and on x86-64 every case must be. Where they
+# be identical on every platform, and where the build does not fuse (told by
+# a probe matrix) every case must be. Where they
 # differ, they must stay within the rounding error that the formula itself
 # carries. Prints the fractions and the largest
 # difference in units in the last place (ulp).
@@ -12,21 +13,10 @@ library(Veltrisan)
 n <- as.integer(commandArgs(TRUE)[1])
 if (is.na(n)) n <- 20000L
 
-formula_2x2 <- function(a) {
-  det <- a[1, 1] * a[2, 2] - a[1, 2] * a[2, 1]
-  matrix(c(a[2, 2], -a[2, 1], -a[1, 2], a[1, 1]) / det, 2)
-}
+# formula_2x2(), formula_error_bound() and fuses_multiply_add(), shared with
+# the test suite.
+source("tests/testthat/helper-closed-forms.R")
 ulps <- function(x, y) max(abs(x - y) / 2^(floor(log2(pmax(abs(x), abs(y)))) - 52))
-# The rounding error that the formula itself carries, relative to the
-# elements: the determinant's products are each rounded (relative error
-# eps / 2 of a * d and of b * c, amplified by their cancellation), then one
-# division.
-error_bound <- function(a) {
-  eps <- .Machine$double.eps
-  ad <- a[1, 1] * a[2, 2]
-  bc <- a[1, 2] * a[2, 1]
-  eps * ((abs(ad) + abs(bc)) / abs(ad - bc) + 1)
-}
 
 compare <- function(cases) {
   same <- 0L
@@ -39,7 +29,7 @@ compare <- function(cases) {
       same <- same + 1L
     } else {
       diff_ulps <- c(diff_ulps, ulps(x, y))
-      worst_rel <- max(worst_rel, max(abs(x - y) / abs(y)) / error_bound(a))
+      worst_rel <- max(worst_rel, relative_to_bound(x, y, a))
     }
   }
   list(same = same, n = length(cases), ulps = diff_ulps, rel = worst_rel)
@@ -51,6 +41,8 @@ integer <- replicate(n %/% 10, matrix(sample(-50:50, 4, replace = TRUE), 2), sim
 integer <- Filter(function(a) a[1, 1] * a[2, 2] != a[1, 2] * a[2, 1], integer)
 
 arch <- R.version$arch
+fused <- fuses_multiply_add()
+cat(sprintf("closed-forms (%s): the build %s multiply-adds\n", arch, if (fused) "fuses" else "does not fuse"))
 for (what in c("random", "integer")) {
   r <- compare(get(what))
   cat(sprintf(
@@ -68,7 +60,7 @@ for (what in c("random", "integer")) {
     ))
   }
   if (r$rel > 1) stop(what, " 2 x 2 inverses differ from R's formula by more than its rounding error")
-  if (r$same != r$n && (what == "integer" || arch == "x86_64")) {
-    stop(what, " 2 x 2 inverses differ from R's formula on ", arch)
+  if (r$same != r$n && (what == "integer" || !fused)) {
+    stop(what, " 2 x 2 inverses differ from R's formula on a build that does not fuse")
   }
 }

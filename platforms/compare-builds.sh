@@ -24,7 +24,7 @@ for config in reference openblas-1 openblas-all atlas blis; do
     atlas) lib=atlas ;;
     blis) lib=blis ;;
   esac
-  path="$(bash platforms/blas-lib.sh "$lib"):$(R RHOME)/lib"
+  path="$(bash tools/blas-lib.sh "$lib"):$(R RHOME)/lib"
   for build in "$ref" installed; do
     libs=; [ "$build" = installed ] || libs=$work/lib
     R_LIBS=$libs R_LD_LIBRARY_PATH="$path" OPENBLAS_NUM_THREADS=$threads BLIS_NUM_THREADS=$threads \

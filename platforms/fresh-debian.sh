@@ -12,7 +12,7 @@
 # Usage (as root): bash platforms/fresh-debian.sh unstable|trixie
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. platforms/debian-root.sh
+. tools/debian-root.sh
 
 suite=${1:?usage: platforms/fresh-debian.sh SUITE}
 fail() { echo "fresh-debian: $*" >&2; exit 1; }

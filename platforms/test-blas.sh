@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the test suite once for each BLAS configuration, loading the library
-# per process through R_LD_LIBRARY_PATH (platforms/blas-lib.sh), and checks
+# per process through R_LD_LIBRARY_PATH (tools/blas-lib.sh), and checks
 # first that R has loaded the intended BLAS and LAPACK.
 #   reference, openblas-1 (one thread), openblas-all (every core), atlas, blis
 # Usage: bash platforms/test-blas.sh [CONFIG ...]   (default: all five)
@@ -23,7 +23,7 @@ for config in "${configs[@]}"; do
     *) echo "test-blas: unknown configuration '$config'" >&2; exit 2 ;;
   esac
   echo "=== test suite on $config ==="
-  path=$(bash platforms/blas-lib.sh "$lib")
+  path=$(bash tools/blas-lib.sh "$lib")
   export R_LD_LIBRARY_PATH="$path:$(R RHOME)/lib" OPENBLAS_NUM_THREADS=$threads BLIS_NUM_THREADS=$threads
   t0=$SECONDS
   if Rscript -e 'blas <- extSoftVersion()[["BLAS"]]; lapack <- La_library()

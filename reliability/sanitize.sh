@@ -27,23 +27,19 @@ case "$flavour" in
   clang | libcxx)
     clang=${CLANG:-clang-19}
     command -v "$clang" >/dev/null || { echo "sanitize: $clang not found (apt-get install clang-19)" >&2; exit 1; }
-    stdlib= ldflags=
+    libcxx=
     if [ "$flavour" = libcxx ]; then
       deps=$(pwd)/build/libcxx/deps
       [ -f "$deps/Rcpp/libs/Rcpp.so" ] && [ -f "$deps/RcppArmadillo/libs/RcppArmadillo.so" ] ||
         { echo "sanitize: no libc++ builds of Rcpp and RcppArmadillo in $deps (run make check-libcxx)" >&2; exit 1; }
       libs="$libs:$deps"
-      stdlib=" -stdlib=libc++"
-      libcxx=$("${clang/clang/clang++}" -stdlib=libc++ -print-file-name=libc++.so.1)
-      ldflags=" -stdlib=libc++ -Wl,-rpath,$(dirname "$(readlink -f "$libcxx")")"
+      libcxx=--libcxx
     fi
     # R links the shared library with $(CXX): the shared sanitizer runtime,
     # preloaded below, provides the symbols.
-    echo "CC = $clang" >> "$makevars"
-    for v in CXX CXX11 CXX14 CXX17 CXX20; do echo "$v = ${clang/clang/clang++}$stdlib" >> "$makevars"; done
-    for v in CFLAGS CXXFLAGS CXX11FLAGS CXX14FLAGS CXX17FLAGS CXX20FLAGS; do echo "$v = $flags" >> "$makevars"; done
-    echo "LDFLAGS = -fsanitize=address,undefined -shared-libsan$ldflags" >> "$makevars"
-    runtime=$("$clang" -print-file-name=libclang_rt.asan-x86_64.so)
+    CLANGXX=${clang/clang/clang++} bash tools/clang-makevars.sh $libcxx "$flags" \
+      "-fsanitize=address,undefined -shared-libsan" > "$makevars"
+    runtime=$("$clang" -print-file-name="libclang_rt.asan-$(uname -m).so")
     ;;
   *) echo "usage: reliability/sanitize.sh [gcc|clang|libcxx]" >&2; exit 2 ;;
 esac

@@ -1,4 +1,5 @@
-# Installs the CRAN packages that are missing or older than required.
+# Installs the CRAN packages that are missing or older than required (the
+# system programs that targets run are tools/system-deps.sh's).
 # Usage: Rscript tools/deps.R [group ...]
 #   run:   what building and running the package needs (Rcpp, RcppArmadillo)
 #   check: the test and documentation tools of `make check`
@@ -19,7 +20,7 @@
 # and each tool group is the r-lib field Config/Needs/<group>.
 description <- read.dcf("DESCRIPTION")[1, ]
 field <- function(name) if (name %in% names(description)) description[[name]] else ""
-# "Rcpp (>= 1.1.1), RcppArmadillo" gives c(Rcpp = "1.1.1", RcppArmadillo = "0").
+# "pkgA (>= 1.2), pkgB" gives c(pkgA = "1.2", pkgB = "0").
 parse_needs <- function(text) {
   entries <- trimws(unlist(strsplit(text, ",")))
   entries <- entries[nzchar(entries)]
@@ -68,14 +69,6 @@ system_libs <- list(
     fedora = c("freetype-devel", "libpng-devel", "libtiff-devel", "libjpeg-turbo-devel", "libwebp-devel"),
     macos = c("freetype", "libpng", "libtiff", "jpeg", "webp")
   )
-)
-
-# Programs that a group runs, beside its packages: R CMD check --as-cran
-# checks the size of the built vignettes with qpdf, and rmarkdown renders the
-# site's articles with pandoc.
-system_tools <- list(
-  check = list(qpdf = list(debian = "qpdf", fedora = "qpdf", macos = "qpdf")),
-  website = list(pandoc = list(debian = "pandoc", fedora = "pandoc", macos = "pandoc"))
 )
 
 groups <- commandArgs(trailingOnly = TRUE)
@@ -145,12 +138,6 @@ missing_system <- function(what, entries) {
     "  macOS:         brew install ", field("macos"),
     call. = FALSE
   )
-}
-
-programs <- unlist(unname(system_tools[groups]), recursive = FALSE)
-absent <- programs[!nzchar(Sys.which(names(programs)))]
-if (length(absent) > 0) {
-  missing_system(paste(paste(names(absent), collapse = ", "), "is not installed"), absent)
 }
 
 todo <- outdated(unlist(unname(required[groups])))

@@ -57,21 +57,25 @@ test_that("2 x 2 uses the closed form while its determinant is in bounds", {
   expect_equal(x[1, 1], 9.007e14, tolerance = 1e-3)
 })
 
-test_that("2 x 2 closed form is R's own formula, bit for bit", {
-  closed_form <- function(a) {
-    det <- a[1, 1] * a[2, 2] - a[1, 2] * a[2, 1]
-    matrix(c(a[2, 2], -a[2, 1], -a[1, 2], a[1, 1]) / det, 2)
-  }
+test_that("2 x 2 closed form is R's own formula, within its rounding", {
   set.seed(3)
   # Integer elements: every intermediate result is exact, on every platform.
   integer <- replicate(200, matrix(sample(-50:50, 4, replace = TRUE), 2), simplify = FALSE)
   integer <- Filter(function(a) a[1, 1] * a[2, 2] != a[1, 2] * a[2, 1], integer)
-  expect_identical(lapply(integer, inverseMatrix), lapply(integer, closed_form))
-  # Otherwise R rounds a * d and b * c before subtracting, as compiled code
-  # does on x86-64; compilers for arm64 fuse them into one multiply-add.
-  skip_if_not(R.version$arch == "x86_64", "multiply-adds may be fused on this platform")
+  expect_identical(lapply(integer, inverseMatrix), lapply(integer, formula_2x2))
+  # Otherwise R rounds a * d and b * c before subtracting. A build that does
+  # the same gives R's bits; one that fuses them into a multiply-add (arm64,
+  # x86-64 under -mfma) rounds once, and stays within the formula's own
+  # rounding error.
   random <- replicate(200, matrix(rnorm(4), 2), simplify = FALSE)
-  expect_identical(lapply(random, inverseMatrix), lapply(random, closed_form))
+  ours <- lapply(random, inverseMatrix)
+  formula <- lapply(random, formula_2x2)
+  if (fuses_multiply_add()) {
+    worst <- max(mapply(relative_to_bound, ours, formula, random))
+    expect_lte(worst, 1)
+  } else {
+    expect_identical(ours, formula)
+  }
 })
 
 test_that("2 x 2 outside the determinant bounds goes to the other routes", {

@@ -1,6 +1,6 @@
 # Runs the examples of every help page of the installed package, as R CMD
 # check does, and fails on the first error.
-# Usage: Rscript platforms/run-examples.R
+# Usage: Rscript tools/run-examples.R
 library(Veltrisan)
 pages <- sub("\\.Rd$", "", names(tools::Rd_db("Veltrisan")))
 for (page in pages) {

@@ -7,10 +7,10 @@
 #   openblas   OpenBLAS, pthread build, with its own LAPACK
 #   atlas      ATLAS, with its own LAPACK
 #   blis       BLIS, pthread build, over the reference LAPACK
-# Usage: bash platforms/blas-lib.sh NAME
+# Usage: bash tools/blas-lib.sh NAME
 set -euo pipefail
 cd "$(dirname "$0")/.."
-name=${1:?usage: platforms/blas-lib.sh reference|openblas|atlas|blis}
+name=${1:?usage: tools/blas-lib.sh reference|openblas|atlas|blis}
 multiarch=$(gcc -print-multiarch)
 sys=/usr/lib/$multiarch
 
