@@ -31,15 +31,8 @@ cat(sprintf("bench (%s, %s): BLAS %s, LAPACK %s, OPENBLAS_NUM_THREADS=%s\n",
 
 # --- helpers compiled for the benchmark only --------------------------------
 build <- file.path(tempdir(), "veltrisan-bench")
-dir.create(build, showWarnings = FALSE)
-file.copy(file.path("bench", "floors.c"), build, overwrite = TRUE)
-local({
-  old <- setwd(build)
-  on.exit(setwd(old))
-  Sys.setenv(PKG_LIBS = "$(LAPACK_LIBS) $(BLAS_LIBS) $(FLIBS)")
-  out <- system2(file.path(R.home("bin"), "R"), c("CMD", "SHLIB", "floors.c"), stdout = TRUE, stderr = TRUE)
-  if (!file.exists("floors.so")) stop(paste(out, collapse = "\n"))
-})
+source(file.path("tools", "build-floors.R"))
+build_floors(build)
 floors <- dyn.load(file.path(build, "floors.so"))
 native <- function(name) getNativeSymbolInfo(name, floors)
 bare_identity <- native("bare_identity")
@@ -147,7 +140,8 @@ tails <- list()
 tail_sizes <- sizes_from_env("BENCH_TAIL_SIZES", if (quick) numeric(0) else inv_sizes[inv_sizes >= 500])
 for (n in tail_sizes) {
   a <- matrix(rnorm(n * n), n)
-  t <- vapply(1:20, function(i) system.time(inverseMatrix(a))[["elapsed"]], 0)
+  t <- as.numeric(bench::mark(inverseMatrix(a), iterations = 20, check = FALSE,
+                              memory = FALSE, filter_gc = FALSE)$time[[1]])
   tails[[length(tails) + 1]] <- data.frame(
     config = label, n = n, median_s = median(t), max_s = max(t), max_over_median = max(t) / median(t)
   )
