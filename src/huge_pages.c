@@ -2,8 +2,8 @@
  *
  * A large inverse or square root touches three matrices' worth of fresh
  * pages per call (the converted argument, Armadillo's result, R's result);
- * on 4 KiB pages their minor faults cost a tenth of the call's time with a
- * fast multi-threaded BLAS.  An allocation of HUGE_MIN_BYTES or more is
+ * on 4 KiB pages their minor faults cost up to a tenth of the call's time
+ * with a fast multi-threaded BLAS.  An allocation of HUGE_MIN_BYTES or more is
  * therefore aligned to a 2 MiB huge page, rounded up to whole huge pages,
  * and advised with MADV_HUGEPAGE: where the kernel's transparent huge pages
  * are in "madvise" or "always" mode it backs it with huge pages, and in
@@ -23,9 +23,10 @@
 #include <stdlib.h>
 
 #define HUGE_PAGE ((size_t) 2 << 20)
-/* The smallest allocation that goes on huge pages: a 512 x 512 double
- * matrix (2 MiB) and larger, the sizes where the faults were measured to
- * matter (bench/results/README.md). */
+/* The smallest allocation that goes on huge pages: one huge page, a
+ * 512 x 512 double matrix. A smaller one cannot fill a huge page, and
+ * rounding it up would cost more memory than it holds. (Measured effects:
+ * bench/perf-guard-faults.csv, bench/results/huge-pages/.) */
 #define HUGE_MIN_BYTES HUGE_PAGE
 
 void* veltrisan_alloc(size_t n_bytes)
