@@ -31,7 +31,7 @@ mkdir -p "$work/lib"
 
 # R's headers with the Rconfig.h of R for Windows: the same settings but for
 # the visibility attribute and alloca.h, which Windows builds do not have.
-cp -R "$(R RHOME)/include" "$work/include" 2>/dev/null || cp -R "$(Rscript -e 'cat(R.home("include"))')" "$work/include"
+cp -R "$(Rscript -e 'cat(R.home("include"))')" "$work/include"
 sed -e '/HAVE_VISIBILITY_ATTRIBUTE/d' -e '/HAVE_ALLOCA_H/d' "$work/include/Rconfig.h" > "$work/Rconfig.h"
 mv "$work/Rconfig.h" "$work/include/Rconfig.h"
 cp -R "$(Rscript -e 'cat(system.file("include", package = "Rcpp"))')" "$work/rcpp"

@@ -68,9 +68,9 @@ if [ "$ours" -ne 0 ] || [ "$status" -ne 0 ]; then cat "$out/log" >&2; fail "comp
 echo "check-windows ($label): Veltrisan.dll exports $(paste -sd ' ' "$out/exports.txt")"
 "$prefix-objdump" -p "$out/Veltrisan.dll" | awk '/DLL Name:/ { print $3 }' | sort -u > "$out/imports.txt"
 echo "check-windows ($label): Veltrisan.dll imports from $(paste -sd ' ' "$out/imports.txt")"
-expected=$(printf '%s\n' R_init_Veltrisan _Veltrisan_inverseMatrix _Veltrisan_sqrtMatrix \
-  _Z13inverseMatrixN4arma3MatIdEE _Z10sqrtMatrixN4arma3MatIdEE | sort)
-[ "$(cat "$out/exports.txt")" = "$expected" ] || fail "the DLL exports other symbols than the five entry points"
+# The entry points are those that the .def file lists.
+expected=$(awk '/^EXPORTS/ { on = 1; next } on && NF { print $1 }' "$src/src/Veltrisan-win.def" | sort)
+[ "$(cat "$out/exports.txt")" = "$expected" ] || fail "the DLL exports other symbols than src/Veltrisan-win.def lists"
 
 # The probe, built by the same compiler, statically, and run under wine.
 "$cxx" -O2 -static -o "$out/crt-probe.exe" "$src/platforms/crt-probe.cpp" 2>>"$out/log" ||
