@@ -3,18 +3,22 @@
 # fresh Debian system: builds a root of SUITE with debootstrap from the
 # host's Debian mirror, installs only r-base-dev, make and git in it, clones
 # this repository (its committed HEAD) into it and runs `make demo` and
-# `make check` there. The root is removed afterwards, also on failure.
+# `make check` there, or the commands given, in order. The root is removed
+# afterwards, also on failure.
 #
 # Like many real machines, the root then lists one apt source that fails
 # (a suite the mirror does not have): the set-up must name it, in apt's own
 # words, and go on with the lists of the others. The log of `make check`
 # must show that line.
-# Usage (as root): bash platforms/fresh-debian.sh unstable|trixie
+# Usage (as root): bash platforms/fresh-debian.sh SUITE [COMMAND...]
+#   e.g. bash platforms/fresh-debian.sh bookworm "make demo" "make valgrind"
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/debian-root.sh
 
-suite=${1:?usage: platforms/fresh-debian.sh SUITE}
+suite=${1:?usage: platforms/fresh-debian.sh SUITE [COMMAND...]}
+shift
+[ $# -gt 0 ] || set -- "make demo" "make check"
 fail() { echo "fresh-debian: $*" >&2; exit 1; }
 [ "$(id -u)" = 0 ] || fail "needs root (debootstrap, chroot and mounts)"
 command -v debootstrap >/dev/null || fail "debootstrap is not installed (apt-get install debootstrap)"
@@ -27,7 +31,7 @@ mounted=()
 cleanup() {
   local status=$?
   root_umount || status=1
-  rm -rf --one-file-system "$root" "$root.log"
+  rm -rf --one-file-system "$root" "$root".log*
   exit "$status"
 }
 trap cleanup EXIT
@@ -47,12 +51,14 @@ echo "deb ${mirror%/} no-such-suite main" > "$root/etc/apt/sources.list.d/dead-s
 echo "=== root ready after $((SECONDS - t0)) s; added a failing apt source ==="
 
 git clone -q "$PWD" "$root/root/Veltrisan"
-for cmd in "make demo" "make check"; do
+for cmd in "$@"; do
   t1=$SECONDS
   echo "=== $suite: $cmd ==="
-  inside sh -c "cd /root/Veltrisan && $cmd" 2>&1 | tee "$root.log" || fail "'$cmd' failed on $suite"
+  inside sh -c "cd /root/Veltrisan && $cmd" 2>&1 | tee "$root.log.$cmd" || fail "'$cmd' failed on $suite"
   echo "=== $suite: $cmd took $((SECONDS - t1)) s ==="
+  if [ "$cmd" = "make check" ]; then
+    grep -q "^apt-get update: E: .*no-such-suite" "$root.log.$cmd" ||
+      fail "make check did not name the failing apt source"
+  fi
 done
-grep -q "^apt-get update: E: .*no-such-suite" "$root.log" ||
-  fail "make check did not name the failing apt source"
-echo "fresh-debian: both set-up commands passed on $suite in $((SECONDS - t0)) s, with a failing apt source"
+echo "fresh-debian: $# commands passed on $suite in $((SECONDS - t0)) s, with a failing apt source"
