@@ -122,29 +122,38 @@ invisible(dev.off())
 config_cols <- c(REF = "#1b9e77", `1T` = "#d95f02", MT = "#7570b3")
 ratio_panels <- list(
   inverse = list(
-    list(kind = "general", method = "LAPACK floor", title = "/ dgetrf + dgetri floor",
-         targets = list(list(y = 1.05, label = "1.05 (REF, 1T)", from = 200, to = 2000),
-                        list(y = 1.25, label = "1.25 (MT)", from = 200, to = 2000))),
-    list(kind = "general", method = "solve", title = "/ solve(), general",
-         targets = list(list(y = 0.20, label = "0.20: 5 times faster (n = 2, 3)", from = 2, to = 3))),
-    list(kind = "positive definite", method = "solve", title = "/ solve(), positive definite", targets = list()),
-    list(kind = "positive definite", method = "chol2inv", title = "/ chol2inv(chol()), positive definite", targets = list())
+    list(kind = "general", method = "LAPACK floor", title = "/ dgetrf + dgetri floor"),
+    list(kind = "general", method = "solve", title = "/ solve(), general"),
+    list(kind = "positive definite", method = "solve", title = "/ solve(), positive definite"),
+    list(kind = "positive definite", method = "chol2inv", title = "/ chol2inv(chol()), positive definite")
   ),
   sqrt = list(
-    list(kind = "general", method = "Schur floor", title = "/ zgees floor, general",
-         targets = list(list(y = 1.35, label = "1.35 (n = 200 to 1000)", from = 200, to = 1000))),
-    list(kind = "positive definite", method = "eigen floor", title = "/ dsyevd floor, positive definite",
-         targets = list(list(y = 1.35, label = "1.35 (n = 200 to 1000)", from = 200, to = 1000))),
-    list(kind = "general", method = "expm::sqrtm", title = "/ expm::sqrtm, general",
-         targets = list(list(y = 0.25, label = "0.25: 4 times faster", from = 1, to = 1000))),
-    list(kind = "general", method = "pracma::sqrtm", title = "/ pracma::sqrtm, general", targets = list())
+    list(kind = "general", method = "Schur floor", title = "/ zgees floor, general"),
+    list(kind = "positive definite", method = "eigen floor", title = "/ dsyevd floor, positive definite"),
+    list(kind = "general", method = "expm::sqrtm", title = "/ expm::sqrtm, general"),
+    list(kind = "general", method = "pracma::sqrtm", title = "/ pracma::sqrtm, general")
   )
 )
+# The targets of a panel, from bench/targets.csv, labelled with their bound
+# and the configurations or sizes they hold for.
+targets <- read.csv(file.path("bench", "targets.csv"), comment.char = "#", stringsAsFactors = FALSE)
+panel_targets <- function(routine, panel) {
+  t <- targets[targets$routine == routine & targets$kind == panel$kind & targets$method == panel$method, ]
+  lapply(seq_len(nrow(t)), function(i) {
+    scope <- if (t$configs[i] == "REF 1T MT") {
+      sprintf("n = %d to %d", t$from[i], t$to[i])
+    } else {
+      gsub(" ", ", ", t$configs[i])
+    }
+    list(y = t$bound[i], label = sprintf("%.2f (%s)", t$bound[i], scope), from = t$from[i], to = t$to[i])
+  })
+}
 for (routine in names(ratio_panels)) {
   file <- file.path(figures, sprintf("ratios-%s.png", routine))
   png(file, width = 1400, height = 1000, res = 110)
   par(mfrow = c(2, 2), mar = c(4.5, 4.5, 3, 1), oma = c(2, 0, 2, 0))
   for (panel in ratio_panels[[routine]]) {
+    panel$targets <- panel_targets(routine, panel)
     t <- timings[timings$routine == routine & timings$kind == panel$kind & timings$method == panel$method, ]
     if (nrow(t) == 0) {
       plot.new()
