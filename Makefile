@@ -8,7 +8,7 @@ SYSTEM_DEPS = bash tools/system-deps.sh $@
 
 .PHONY: help deps deps-check document check-generated check-links install test check demo clean \
 	sanitize sanitize-clang sanitize-libcxx valgrind gctorture fuzz memfault soak reliability \
-	coverage deps-coverage deps-bench bench bench-quick perf-guard warnings test-blas test-openblas \
+	coverage deps-coverage deps-bench bench bench-quick perf-guard perf-guard-record perf-guard-toolchains warnings test-blas test-openblas \
 	compare-builds check-libcxx check-arm64 check-windows check-current-r check-debian13 \
 	deps-site site site-test
 
@@ -47,7 +47,7 @@ clean: ## remove build/, docs/ and compiled objects
 help: ## this list
 	@awk 'BEGIN { FS = ":.*## " } \
 	  /^##@ / { printf "%s:\n", substr($$0, 5); next } \
-	  /^[a-z0-9-]+:.*## / { printf "  make %-16s %s\n", $$1, $$2; next } \
+	  /^[a-z0-9-]+:.*## / { printf "  make %-22s %s\n", $$1, $$2; next } \
 	  /^[a-z0-9-]+:/ { split($$0, t, ":"); bad = bad " " t[1] } \
 	  END { if (bad != "") { printf "make help: rules without a ## comment:%s\n", bad; exit 1 } }' $(MAKEFILE_LIST)
 
@@ -151,6 +151,17 @@ bench: install deps-bench ## benchmarks against peers and LAPACK floors (bench/r
 bench-quick: install deps-bench ## the same script on the smallest sizes (build/bench-quick/)
 	bash bench/run.sh quick
 
+# The guard's counts hold for reference BLAS with one thread.
+REFERENCE_BLAS = R_LD_LIBRARY_PATH="$$(bash tools/blas-lib.sh reference):$$($(R) RHOME)/lib" OPENBLAS_NUM_THREADS=1
+
 perf-guard: install ## instruction counts per call under callgrind, and page faults per call, against committed bounds
 	$(SYSTEM_DEPS)
-	R_LD_LIBRARY_PATH="$$(bash tools/blas-lib.sh reference):$$($(R) RHOME)/lib" OPENBLAS_NUM_THREADS=1 $(RSCRIPT) bench/perf-guard.R
+	$(REFERENCE_BLAS) $(RSCRIPT) bench/perf-guard.R
+
+perf-guard-record: install ## measure the guard's counts anew and write them and the toolchain into bench/perf-guard.csv
+	$(SYSTEM_DEPS)
+	$(REFERENCE_BLAS) $(RSCRIPT) bench/perf-guard.R record
+
+perf-guard-toolchains: install ## the guard on Rcpp and the package rebuilt by clang-19, each with and without an extra argument copy (bench/results/perf-guard-toolchains/)
+	$(SYSTEM_DEPS)
+	$(REFERENCE_BLAS) bash bench/perf-guard-toolchains.sh

@@ -5,6 +5,11 @@
 # a few per cent where a wall-clock ratio moves by 10 to 20.
 #
 #   Rscript bench/perf-guard.R            measure every case, check the bounds
+#   PERF_GUARD_OUT=FILE Rscript bench/perf-guard.R
+#                                          the same, and writes each bound's value and status to FILE
+#   Rscript bench/perf-guard.R record     measure every case and write the counts,
+#                                          ratios and toolchain into bench/perf-guard.csv
+#                                          (the bounds are left as they are)
 #   R -d callgrind... -f bench/perf-guard.R --args measure CASE CALLS
 #                                          (run by the first form) CALLS calls of one case
 #
@@ -16,9 +21,18 @@
 # matrices on transparent huge pages (src/huge_pages.c); where the kernel's
 # huge pages are off, the counts that depend on them are skipped, and said
 # so.
+#
+# The counts depend on the toolchain too: R, Rcpp, RcppArmadillo, the
+# compilers that built the package and Rcpp, valgrind. bench/perf-guard.csv
+# records the ones its counts were measured with. On another toolchain only
+# the bounds marked `toolchain = any` are checked (the package's work beyond
+# Rcpp's identity, counted in copies of the argument made on that same
+# toolchain); every other one is printed as "re-measure", with its counts
+# then and now.
 
 args <- commandArgs(trailingOnly = TRUE)
-build <- normalizePath(file.path("build", "perf-guard"), mustWork = FALSE)
+dir.create(file.path("build", "perf-guard"), recursive = TRUE, showWarnings = FALSE)
+build <- normalizePath(file.path("build", "perf-guard"))
 
 n_frame <- 2
 n_conv <- 300
@@ -44,6 +58,7 @@ cases <- list(
   convert_integer = list(symbol = "_Veltrisan_inverseMatrix", fun = "inverseMatrix", arg = function() diag(seq_len(n_conv)), calls = 50),
   rcpp_identity_double = list(symbol = "sourceCpp_*_rcpp_identity", fun = "rcpp_identity", arg = function() diag(seq_len(n_conv) + 0), calls = 50),
   rcpp_identity_integer = list(symbol = "sourceCpp_*_rcpp_identity", fun = "rcpp_identity", arg = function() diag(seq_len(n_conv)), calls = 50),
+  rcpp_copy_double = list(symbol = "sourceCpp_*_rcpp_identity_copy", fun = "rcpp_identity_copy", arg = function() diag(seq_len(n_conv) + 0), calls = 50),
   inverse_lu = list(symbol = "_Veltrisan_inverseMatrix", fun = "inverseMatrix", arg = function() general(200), calls = 3),
   floor_lu = list(symbol = "floor_lu_inverse", fun = "floor_lu_inverse", arg = function() general(200), calls = 3),
   inverse_sym = list(symbol = "_Veltrisan_inverseMatrix", fun = "inverseMatrix", arg = function() symmetric(200), calls = 3),
@@ -61,12 +76,13 @@ callable <- function(fun) {
   switch(fun,
     inverseMatrix = Veltrisan::inverseMatrix,
     sqrtMatrix = Veltrisan::sqrtMatrix,
-    rcpp_identity = {
+    rcpp_identity = ,
+    rcpp_identity_copy = {
       # Built once by prepare(): sourceCpp() itself rewrites its cache, which
       # the measuring runs, started side by side, must not do.
       built <- readRDS(file.path(build, "identity.rds"))
       dll <- dyn.load(built$path)
-      symbol <- getNativeSymbolInfo(built$symbol, dll)
+      symbol <- getNativeSymbolInfo(built$symbols[[fun]], dll)
       function(x) .Call(symbol, x)
     },
     {
@@ -85,11 +101,14 @@ prepare <- function() {
   Rcpp::sourceCpp(file.path("bench", "identity.cpp"), cacheDir = file.path(build, "rcpp"), env = env)
   dlls <- getLoadedDLLs()
   path <- dlls[[tail(grep("^sourceCpp_", names(dlls)), 1)]][["path"]]
-  # The wrapper's name, from the source that sourceCpp() generated beside it.
+  # The wrappers' names, from the source that sourceCpp() generated beside it.
   generated <- readLines(file.path(dirname(path), "identity.cpp"))
-  symbol <- regmatches(generated, regexpr("sourceCpp_[0-9]+_rcpp_identity", generated))
-  if (length(symbol) == 0) stop("no rcpp_identity wrapper in the code sourceCpp() generated")
-  saveRDS(list(path = path, symbol = symbol[1]), file.path(build, "identity.rds"))
+  symbols <- lapply(c(rcpp_identity = "rcpp_identity", rcpp_identity_copy = "rcpp_identity_copy"), function(fun) {
+    symbol <- regmatches(generated, regexpr(sprintf("sourceCpp_[0-9]+_%s\\b", fun), generated))
+    if (length(symbol) == 0) stop("no ", fun, " wrapper in the code sourceCpp() generated")
+    symbol[1]
+  })
+  saveRDS(list(path = path, symbols = symbols), file.path(build, "identity.rds"))
 }
 
 measure <- function(name, calls) {
@@ -135,6 +154,78 @@ run_calls <- function(name, calls) {
 per_call <- function(runs, name) {
   k <- cases[[name]]$calls
   (runs[[paste(name, 2 * k)]] - runs[[paste(name, k)]]) / k
+}
+
+# --- the toolchain -------------------------------------------------------------
+# The compiler named in a shared object's .comment section (clang's when
+# clang built it; its C runtime objects name GCC as well).
+compiler_of <- function(path) {
+  bytes <- readBin(path, "raw", file.size(path))
+  bytes[bytes < as.raw(32) | bytes > as.raw(126)] <- as.raw(10)
+  text <- strsplit(rawToChar(bytes), "\n", fixed = TRUE)[[1]]
+  clang <- regmatches(text, regexpr("clang version [0-9][0-9.]*", text))
+  if (length(clang) > 0) return(sub("clang version ", "clang ", clang[1]))
+  gcc <- regmatches(text, regexpr("^GCC: \\(.*\\) [0-9][0-9.]*", text))
+  if (length(gcc) > 0) return(sub("^GCC: \\(.*\\) ", "GCC ", gcc[1]))
+  "unknown"
+}
+
+shared_object <- function(package) {
+  path <- system.file("libs", paste0(package, .Platform$dynlib.ext), package = package)
+  if (!nzchar(path)) stop("no shared object of ", package, " installed")
+  path
+}
+
+toolchain_now <- function() {
+  valgrind <- system2("valgrind", "--version", stdout = TRUE)
+  c(
+    R = as.character(getRversion()),
+    Rcpp = as.character(utils::packageVersion("Rcpp")),
+    RcppArmadillo = as.character(utils::packageVersion("RcppArmadillo")),
+    `compiler of Veltrisan` = compiler_of(shared_object("Veltrisan")),
+    `compiler of Rcpp` = compiler_of(shared_object("Rcpp")),
+    valgrind = sub("^valgrind-", "", valgrind[1])
+  )
+}
+
+guard_file <- file.path("bench", "perf-guard.csv")
+toolchain_prefix <- "# toolchain "
+
+# The toolchain recorded in bench/perf-guard.csv: "# toolchain NAME: VALUE".
+toolchain_recorded <- function(lines = readLines(guard_file)) {
+  lines <- sub(toolchain_prefix, "", grep(paste0("^", toolchain_prefix), lines, value = TRUE), fixed = TRUE)
+  stats::setNames(sub("^[^:]*: ", "", lines), sub(":.*$", "", lines))
+}
+
+read_bounds <- function() {
+  bounds <- utils::read.csv(guard_file, stringsAsFactors = FALSE, comment.char = "#", strip.white = TRUE)
+  bounds$unit[is.na(bounds$unit)] <- ""
+  bounds
+}
+
+# A bound's value: the numerator's instructions over the denominator's, or,
+# where the bound names a `unit` case, the numerator's instructions beyond
+# the denominator's in units of the unit's beyond the denominator's.
+guard_values <- function(bounds, per_call) {
+  num <- per_call[bounds$numerator]
+  den <- per_call[bounds$denominator]
+  unit <- per_call[ifelse(nzchar(bounds$unit), bounds$unit, bounds$denominator)]
+  unname(ifelse(nzchar(bounds$unit), (num - den) / (unit - den), num / den))
+}
+
+# Writes the counts, the ratios and the toolchain of this run into
+# bench/perf-guard.csv, keeping its other comments, its bounds and its order.
+record <- function(bounds, per_call, toolchain) {
+  lines <- readLines(guard_file)
+  comments <- grep("^#", lines, value = TRUE)
+  comments <- comments[!startsWith(comments, toolchain_prefix)]
+  bounds$measured <- signif(guard_values(bounds, per_call), 6)
+  bounds$numerator_count <- round(per_call[bounds$numerator])
+  bounds$denominator_count <- round(per_call[bounds$denominator])
+  bounds$what <- paste0('"', bounds$what, '"')
+  table <- c(paste(names(bounds), collapse = ","), do.call(paste, c(bounds, sep = ",")))
+  writeLines(c(comments, paste0(toolchain_prefix, names(toolchain), ": ", toolchain), table), guard_file)
+  cat("perf-guard: wrote the counts and the toolchain of this run into", guard_file, "\n")
 }
 
 # --- minor page faults ---------------------------------------------------------
@@ -201,16 +292,15 @@ check_faults <- function() {
   all(bounds$ok)
 }
 
-check_all <- function() {
+check_all <- function(write = FALSE) {
   if (!nzchar(Sys.which("valgrind"))) stop("valgrind is not installed")
   if (grepl("openblas|mkl|blis", La_library(), ignore.case = TRUE)) {
     stop("the bounds hold for reference BLAS and LAPACK; R runs on ", La_library())
   }
   prepare()
   faults_ok <- check_faults()
-  bounds <- utils::read.csv(file.path("bench", "perf-guard.csv"), stringsAsFactors = FALSE,
-                            comment.char = "#", strip.white = TRUE)
-  unknown <- setdiff(c(bounds$numerator, bounds$denominator), names(cases))
+  bounds <- read_bounds()
+  unknown <- setdiff(c(bounds$numerator, bounds$denominator, bounds$unit), c(names(cases), ""))
   if (length(unknown) > 0) stop("unknown cases in bench/perf-guard.csv: ", paste(unknown, collapse = ", "))
   runs <- expand.grid(name = names(cases), times = 1:2, stringsAsFactors = FALSE)
   runs$calls <- vapply(runs$name, function(n) cases[[n]]$calls, 0) * runs$times
@@ -224,21 +314,51 @@ check_all <- function() {
   cat(sprintf("  %-22s %16s\n", names(per_call), format(round(per_call), big.mark = ",")), sep = "")
   cat(sprintf("  %-22s %16s\n", "coercion of 300 x 300",
               format(round(per_call[["convert_integer"]] - per_call[["convert_double"]]), big.mark = ",")))
-  bounds$value <- per_call[bounds$numerator] / per_call[bounds$denominator]
-  bounds$ok <- bounds$value <= bounds$bound
-  cat("perf-guard: ratios\n")
-  cat(sprintf("  [%s] %-14s %-22s / %-22s %8.4f (bound %.4f)\n",
-              ifelse(bounds$ok, "ok", "EXCEEDED"), bounds$ratio, bounds$numerator, bounds$denominator,
-              bounds$value, bounds$bound), sep = "")
+  toolchain <- toolchain_now()
+  if (write) {
+    record(bounds, per_call, toolchain)
+    return(invisible())
+  }
+
+  recorded <- toolchain_recorded()
+  changed <- names(toolchain)[is.na(recorded[names(toolchain)]) | recorded[names(toolchain)] != toolchain]
+  same <- length(changed) == 0
+  if (!same) {
+    cat("perf-guard: the toolchain differs from the one bench/perf-guard.csv was measured with:\n")
+    cat(sprintf("  %-22s %s then, %s now\n", changed, recorded[changed], toolchain[changed]), sep = "")
+    cat("perf-guard: checking only the bounds that hold on any toolchain\n")
+  }
+  bounds$value <- guard_values(bounds, per_call)
+  bounds$checked <- same | bounds$toolchain == "any"
+  bounds$ok <- !bounds$checked | bounds$value <= bounds$bound
+  status <- ifelse(!bounds$checked, "re-measure", ifelse(bounds$ok, "ok", "EXCEEDED"))
+  label <- ifelse(nzchar(bounds$unit),
+                  sprintf("%s beyond %s, in copies", bounds$numerator, bounds$denominator),
+                  sprintf("%s / %s", bounds$numerator, bounds$denominator))
+  cat("perf-guard: bounds\n")
+  cat(sprintf("  [%s] %-15s %-56s %10.4f (bound %.4f)\n",
+              status, bounds$ratio, label, bounds$value, bounds$bound), sep = "")
+  out <- Sys.getenv("PERF_GUARD_OUT")
+  if (nzchar(out)) {
+    utils::write.csv(data.frame(bound = bounds$ratio, value = signif(bounds$value, 6), limit = bounds$bound,
+                                status = status), out, row.names = FALSE)
+  }
+  again <- bounds[!bounds$checked, ]
+  if (nrow(again) > 0) {
+    big <- function(x) format(round(x), big.mark = ",", trim = TRUE)
+    cat(sprintf("perf-guard: re-measure %s: %.4f (%s / %s instructions) then, %.4f (%s / %s) now\n",
+                again$ratio, again$measured, big(again$numerator_count), big(again$denominator_count),
+                again$value, big(per_call[again$numerator]), big(per_call[again$denominator])), sep = "")
+    cat("perf-guard: to re-measure, run `make perf-guard-record` and set those bounds anew\n")
+  }
   if (!all(bounds$ok)) {
     bad <- bounds[!bounds$ok, ]
     cat(sprintf("perf-guard: %s is %.4f, above its bound %.4f\n", bad$ratio, bad$value, bad$bound), sep = "")
-    cat("perf-guard: a change to the package costs instructions per call; if instead R, Rcpp,",
-        "the compiler, valgrind or the processor changed, measure again and set the bounds",
-        "in bench/perf-guard.csv anew\n")
+    cat("perf-guard: a change to the package costs instructions per call",
+        if (same) "(the toolchain is the recorded one)" else "(this bound holds on any toolchain)", "\n")
     quit(status = 1)
   }
-  cat("perf-guard: every ratio within its bound\n")
+  cat("perf-guard: every checked ratio within its bound\n")
   if (!faults_ok) {
     cat("perf-guard: a call takes more minor page faults than its bound in bench/perf-guard-faults.csv\n")
     quit(status = 1)
@@ -248,6 +368,8 @@ check_all <- function() {
 if (length(args) >= 2 && args[1] == "measure") {
   suppressMessages(library(Veltrisan))
   measure(args[2], as.integer(args[3]))
+} else if (length(args) >= 1 && args[1] == "record") {
+  check_all(write = TRUE)
 } else if (length(args) >= 1 && args[1] == "faults") {
   if (!check_faults()) quit(status = 1)
 } else {

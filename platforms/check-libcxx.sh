@@ -46,14 +46,7 @@ for pkg in Rcpp RcppArmadillo; do
   echo "=== building $pkg $version with $clangxx -stdlib=libc++ ==="
   rm -f "$deps/$pkg.stamp"
   tarball=$top/${pkg}_$version.tar.gz
-  # CRAN keeps older releases in its archive.
-  Rscript -e 'args <- commandArgs(TRUE)
-    repos <- getOption("repos")[["CRAN"]]
-    if (identical(repos, "@CRAN@")) repos <- "https://cloud.r-project.org"
-    file <- paste0(args[1], "_", args[2], ".tar.gz")
-    urls <- c(file.path(repos, "src/contrib", file), file.path(repos, "src/contrib/Archive", args[1], file))
-    for (u in urls) if (!inherits(try(download.file(u, args[3], quiet = TRUE), silent = TRUE), "try-error")) quit(status = 0)
-    stop("cannot download ", file, " from ", repos)' "$pkg" "$version" "$tarball"
+  Rscript tools/cran-source.R "$pkg" "$version" "$tarball"
   MAKEFLAGS=-j$(nproc) R_LIBS="$deps" R CMD INSTALL --no-docs --no-html --no-test-load -l "$deps" "$tarball" \
     >"$top/$pkg.install.log" 2>&1 || { tail -n 40 "$top/$pkg.install.log" >&2; fail "building $pkg failed"; }
   rm -f "$tarball"
