@@ -41,17 +41,22 @@ Rscript tools/cran-source.R Rcpp "$version" "$work/Rcpp_$version.tar.gz"
 install_to "$work/lib/rcpp-clang" "$work/Rcpp_$version.tar.gz" "$work/clang.mk"
 
 echo "=== the package: as committed and with an extra copy of the argument ==="
-mkdir -p "$work/src/plain" "$work/src/copy"
-git archive HEAD | tar -x -C "$work/src/plain"
-git archive HEAD | tar -x -C "$work/src/copy"
-sed -i 's/^  return arma::inv(X);$/  arma::mat copy(X);\n  return arma::inv(copy);/' "$work/src/copy/src/matrix_functions.cpp"
-grep -q "arma::mat copy(X);" "$work/src/copy/src/matrix_functions.cpp" ||
-  fail "could not put the extra copy into src/matrix_functions.cpp"
-install_to "$work/lib/plain" "$work/src/plain" &
-install_to "$work/lib/copy" "$work/src/copy" &
-install_to "$work/lib/clang" "$work/src/plain" "$work/clang.mk" &
-install_to "$work/lib/clang-copy" "$work/src/copy" "$work/clang.mk" &
-wait
+# Each build compiles in a source tree of its own.
+for tree in plain copy clang clang-copy; do
+  mkdir -p "$work/src/$tree"
+  git archive HEAD | tar -x -C "$work/src/$tree"
+done
+for tree in copy clang-copy; do
+  file=$work/src/$tree/src/matrix_functions.cpp
+  sed -i 's/^  return arma::inv(X);$/  arma::mat copy(X);\n  return arma::inv(copy);/' "$file"
+  grep -q "arma::mat copy(X);" "$file" || fail "could not put the extra copy into $file"
+done
+pids=()
+install_to "$work/lib/plain" "$work/src/plain" & pids+=($!)
+install_to "$work/lib/copy" "$work/src/copy" & pids+=($!)
+install_to "$work/lib/clang" "$work/src/clang" "$work/clang.mk" & pids+=($!)
+install_to "$work/lib/clang-copy" "$work/src/clang-copy" "$work/clang.mk" & pids+=($!)
+for pid in "${pids[@]}"; do wait "$pid" || fail "a build of the package failed"; done
 
 # build  R_LIBS  R_MAKEVARS_USER  expected status
 builds=(
@@ -69,8 +74,13 @@ for b in "${builds[@]}"; do
   git archive HEAD | tar -x -C "$tree"
   [ "$makevars" != - ] || makevars=
   echo "=== guard on $name ==="
-  (cd "$tree" && R_LIBS=$libs R_MAKEVARS_USER=$makevars PERF_GUARD_OUT=$work/$name.csv \
-    Rscript bench/perf-guard.R >"$work/$name.log" 2>&1; echo $? >"$work/$name.status") &
+  (
+    cd "$tree"
+    exit_status=0
+    R_LIBS=$libs R_MAKEVARS_USER=$makevars PERF_GUARD_OUT=$work/$name.csv \
+      Rscript bench/perf-guard.R >"$work/$name.log" 2>&1 || exit_status=$?
+    echo "$exit_status" >"$work/$name.status"
+  ) &
 done
 wait
 
