@@ -37,6 +37,7 @@ floors <- dyn.load(file.path(build, "floors.so"))
 native <- function(name) getNativeSymbolInfo(name, floors)
 bare_identity <- native("bare_identity")
 floor_lu <- native("floor_lu_inverse")
+floor_lu_copies <- native("floor_lu_copies")
 floor_sym <- native("floor_sym_inverse")
 floor_schur <- native("floor_schur")
 floor_eigen <- native("floor_eigen")
@@ -95,10 +96,13 @@ inv_sizes <- sizes_from_env("BENCH_INVERSE_SIZES",
 for (n in inv_sizes) {
   general <- matrix(rnorm(n * n), n)
   spd <- crossprod(matrix(rnorm(n * n), n)) / n + diag(n)
-  rows[[length(rows) + 1]] <- measure("inverse", "general", n, general, list(
+  general_methods <- list(
     Veltrisan = inverseMatrix, solve = solve,
     `LAPACK floor` = function(a) .Call(floor_lu, a)
-  ), "Veltrisan")
+  )
+  # From 500 rows on, the floor with the route's two further copies too.
+  if (n >= 500) general_methods$`floor + copies` <- function(a) .Call(floor_lu_copies, a)
+  rows[[length(rows) + 1]] <- measure("inverse", "general", n, general, general_methods, "Veltrisan")
   pd_methods <- list(Veltrisan = inverseMatrix, solve = solve, chol2inv = function(a) chol2inv(chol(a)))
   # The floor of the symmetric route (dsytrf + dsytri), from 100 rows on.
   if (n >= 100) pd_methods$`LAPACK floor` <- function(a) .Call(floor_sym, a)

@@ -1,7 +1,13 @@
 /* Floors for the benchmark, compiled for it only (never part of the
  * package): the LAPACK calls alone, on a copy of the argument, through R's
- * LAPACK; and a bare registered .Call that returns its argument. */
+ * LAPACK; the LU floor again with the two further copies that the package's
+ * route makes; and a bare registered .Call that returns its argument. */
 #define USE_FC_LEN_T
+#include <stdlib.h>
+#include <string.h>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #include <R.h>
 #include <Rinternals.h>
 #include <R_ext/Complex.h>
@@ -30,6 +36,49 @@ static SEXP floor_lu_inverse(SEXP a) {
   F77_CALL(dgetri)(&n, REAL(x), &n, ipiv, work, &lwork, &info);
   UNPROTECT(1);
   return x;
+}
+
+/* A working matrix as the package allocates one on Linux (src/huge_pages.c):
+ * from 2 MiB on, 2 MiB aligned, rounded up and advised onto huge pages. */
+static double *working_matrix(size_t n_bytes) {
+  const size_t huge = (size_t) 2 << 20;
+  void *ptr = NULL;
+  if (n_bytes < huge) {
+    if (posix_memalign(&ptr, 32, n_bytes) != 0) Rf_error("cannot allocate");
+    return ptr;
+  }
+  size_t rounded = (n_bytes + huge - 1) & ~(huge - 1);
+  if (posix_memalign(&ptr, huge, rounded) != 0) Rf_error("cannot allocate");
+#ifdef MADV_HUGEPAGE
+  (void) madvise(ptr, rounded, MADV_HUGEPAGE);
+#endif
+  return ptr;
+}
+
+/* The LU floor with the package's memory traffic: the argument copied into
+ * a working matrix (the conversion), that copied into a second one (the
+ * result, which starts as a copy of the argument), dgetrf + dgetri on it,
+ * and the result copied into a new R matrix. */
+static SEXP floor_lu_copies(SEXP a) {
+  int n = Rf_nrows(a), info = 0, lwork = -1;
+  size_t bytes = (size_t) XLENGTH(a) * sizeof(double);
+  double *argument = working_matrix(bytes);
+  memcpy(argument, REAL(a), bytes);
+  double *x = working_matrix(bytes);
+  memcpy(x, argument, bytes);
+  int *ipiv = (int *) R_alloc(n, sizeof(int));
+  double query;
+  F77_CALL(dgetrf)(&n, &n, x, &n, ipiv, &info);
+  F77_CALL(dgetri)(&n, x, &n, ipiv, &query, &lwork, &info);
+  lwork = (int) query;
+  double *work = (double *) R_alloc(lwork, sizeof(double));
+  F77_CALL(dgetri)(&n, x, &n, ipiv, work, &lwork, &info);
+  SEXP y = PROTECT(Rf_allocMatrix(REALSXP, n, n));
+  memcpy(REAL(y), x, bytes);
+  free(x);
+  free(argument);
+  UNPROTECT(1);
+  return y;
 }
 
 /* dsytrf + dsytri, as the symmetric route of the inverse. */
@@ -85,6 +134,7 @@ static SEXP floor_eigen(SEXP a) {
 static const R_CallMethodDef calls[] = {
   {"bare_identity", (DL_FUNC) &bare_identity, 1},
   {"floor_lu_inverse", (DL_FUNC) &floor_lu_inverse, 1},
+  {"floor_lu_copies", (DL_FUNC) &floor_lu_copies, 1},
   {"floor_sym_inverse", (DL_FUNC) &floor_sym_inverse, 1},
   {"floor_schur", (DL_FUNC) &floor_schur, 1},
   {"floor_eigen", (DL_FUNC) &floor_eigen, 1},

@@ -138,10 +138,12 @@ run_calls <- function(name, calls) {
     sprintf("--callgrind-out-file=%s", out)
   )
   log <- file.path(build, paste0(tag, ".log"))
+  # A heap large enough from the start that no garbage collection falls
+  # inside the counted calls: one would add its whole count to theirs.
   status <- system2(file.path(R.home("bin"), "R"),
     c("-d", shQuote(tool), "--vanilla", "--no-echo", "-f", "bench/perf-guard.R",
       "--args", "measure", name, calls),
-    stdout = log, stderr = log
+    stdout = log, stderr = log, env = c("R_NSIZE=8000000", "R_VSIZE=2G")
   )
   if (status != 0 || !file.exists(out)) {
     stop("callgrind run of ", tag, " failed:\n", paste(tail(readLines(log), 20), collapse = "\n"))
