@@ -61,7 +61,7 @@ section <- function(title, routine, kind, methods) {
   c(paste("##", title), "", md_table(df), "")
 }
 out <- c(out,
-  section("Inverse, general matrix", "inverse", "general", c("LAPACK floor", "solve")),
+  section("Inverse, general matrix", "inverse", "general", c("LAPACK floor", "floor + copies", "solve")),
   section("Inverse, positive definite matrix", "inverse", "positive definite", c("solve", "chol2inv")),
   section("Square root, general matrix", "sqrt", "general", c("Schur floor", "expm::sqrtm", "pracma::sqrtm")),
   section("Square root, positive definite matrix", "sqrt", "positive definite", c("eigen floor", "expm::sqrtm", "pracma::sqrtm")),
@@ -95,7 +95,8 @@ writeLines(out, file.path(dir, "README.md"))
 # Time against n, log-log, a line per method, a panel per routine.
 png(file.path(figures, "timings.png"), width = 1400, height = 650, res = 110)
 par(mfrow = c(1, 2), mar = c(4.5, 4.5, 3, 1))
-cols <- c(Veltrisan = "black", solve = "#1b9e77", `LAPACK floor` = "#d95f02", chol2inv = "#7570b3",
+cols <- c(Veltrisan = "black", solve = "#1b9e77", `LAPACK floor` = "#d95f02", `floor + copies` = "#a6761d",
+          chol2inv = "#7570b3",
           `expm::sqrtm` = "#e7298a", `pracma::sqrtm` = "#66a61e", `Schur floor` = "#d95f02",
           `eigen floor` = "#e6ab02")
 ltys <- c(REF = 1, `1T` = 2, MT = 3)
