@@ -12,6 +12,7 @@
 # Usage: bash platforms/warnings.sh [compiler ...]   (default: g++ clang++-19)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/warning-count.sh
 
 compilers=("$@")
 [ ${#compilers[@]} -gt 0 ] || compilers=(g++ "${CLANGXX:-clang++-19}")
@@ -41,10 +42,6 @@ compile() {
     esac 2>>"$tmp/log" || status=1
   done
 }
-count() {
-  ours=$(grep -cE '^src/[^:]+:[0-9]+:([0-9]+:)? (warning|error):' "$tmp/log" || true)
-  theirs=$(grep -E ': warning:' "$tmp/log" | grep -cvE '^src/' || true)
-}
 
 status=0
 warn=(-O2 -fpic -DNDEBUG -Wall -Wextra -pedantic)
@@ -52,7 +49,7 @@ for cxx in "${compilers[@]}"; do
   command -v "$cxx" >/dev/null || { echo "warnings: $cxx not found" >&2; exit 1; }
   : > "$tmp/log"
   compile "$cxx" "${warn[@]}"
-  count
+  count_warnings "$tmp/log"
   echo "warnings: $("$cxx" --version | head -n 1): $ours in src/, $theirs in headers (not counted)"
   if [ "$ours" -ne 0 ]; then cat "$tmp/log"; status=1; fi
 done
@@ -67,7 +64,7 @@ lapack=$(R CMD config LAPACK_LIBS) blas=$(R CMD config BLAS_LIBS) flibs=$(R CMD 
 # shellcheck disable=SC2086
 g++ -shared -O2 -flto=auto -Wodr -Wlto-type-mismatch -o "$tmp/Veltrisan.so" "$tmp"/*.o \
   $lapack $blas $flibs -L"$(R RHOME)/lib" -lR 2>>"$tmp/log" || status=1
-count
+count_warnings "$tmp/log"
 echo "warnings: gcc -flto -Wodr -Wlto-type-mismatch: $ours in src/, $theirs elsewhere (not counted)"
 if [ "$ours" -ne 0 ] || [ ! -f "$tmp/Veltrisan.so" ]; then cat "$tmp/log"; status=1; fi
 exit "$status"

@@ -17,6 +17,7 @@ out=$work/$label
 rm -rf "$out"
 mkdir -p "$out"
 fail() { echo "check-windows ($label): $*" >&2; exit 1; }
+. "$src/tools/warning-count.sh"
 
 cxx=$prefix-g++ cc=$prefix-gcc
 if command -v "$prefix-g++-posix" >/dev/null; then cxx=$prefix-g++-posix cc=$prefix-gcc-posix; fi
@@ -47,8 +48,7 @@ for file in "$src"/src/*.cpp "$src"/src/*.c; do
   esac 2>>"$out/log" || status=1
 done
 # Warnings are counted as make warnings counts them: those located in src/.
-ours=$(grep -cE '^src/[^:]+:[0-9]+:([0-9]+:)? (warning|error):' "$out/log" || true)
-theirs=$(grep -E ': warning:' "$out/log" | grep -cvE '^src/' || true)
+count_warnings "$out/log"
 echo "check-windows ($label): $ours warnings in src/, $theirs in headers (not counted)"
 if [ "$ours" -ne 0 ] || [ "$status" -ne 0 ]; then cat "$out/log" >&2; fail "compilation failed or warned"; fi
 

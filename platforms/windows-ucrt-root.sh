@@ -33,7 +33,9 @@ root_cached trixie amd64 windows-ucrt g++-mingw-w64-ucrt64 gcc-mingw-w64-ucrt64 
 root_mount "$root"
 # The sources, the scripts and WORK, in a directory of its own.
 inroot=$(mktemp -d "$root/root/windows.XXXXXX")
+mkdir -p "$inroot/tools"
 cp -R src platforms "$inroot/"
+cp tools/warning-count.sh "$inroot/tools/"
 cp -R "$work/include" "$work/rcpp" "$work/rcpparmadillo" "$work/lib" "$work/glibc.txt" "$inroot/"
 dir=/root/$(basename "$inroot")
 inside bash "$dir/platforms/windows-build.sh" "$dir" "$dir" x86_64-w64-mingw32ucrt ucrt
