@@ -5,9 +5,7 @@
 #define USE_FC_LEN_T
 #include <stdlib.h>
 #include <string.h>
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
+#include "huge_pages.h"
 #include <R.h>
 #include <Rinternals.h>
 #include <R_ext/Complex.h>
@@ -38,21 +36,25 @@ static SEXP floor_lu_inverse(SEXP a) {
   return x;
 }
 
-/* A working matrix as the package allocates one on Linux (src/huge_pages.c):
- * from 2 MiB on, 2 MiB aligned, rounded up and advised onto huge pages. */
+/* A working matrix as the package allocates one: through its allocator
+ * (src/huge_pages.c, compiled in beside this file) where that is used, and
+ * with malloc() where Armadillo keeps its own. */
 static double *working_matrix(size_t n_bytes) {
-  const size_t huge = (size_t) 2 << 20;
-  void *ptr = NULL;
-  if (n_bytes < huge) {
-    if (posix_memalign(&ptr, 32, n_bytes) != 0) Rf_error("cannot allocate");
-    return ptr;
-  }
-  size_t rounded = (n_bytes + huge - 1) & ~(huge - 1);
-  if (posix_memalign(&ptr, huge, rounded) != 0) Rf_error("cannot allocate");
-#ifdef MADV_HUGEPAGE
-  (void) madvise(ptr, rounded, MADV_HUGEPAGE);
+#ifdef VELTRISAN_HUGE_PAGES
+  void *ptr = veltrisan_alloc(n_bytes);
+#else
+  void *ptr = malloc(n_bytes);
 #endif
+  if (ptr == NULL) Rf_error("cannot allocate %.0f bytes", (double) n_bytes);
   return ptr;
+}
+
+static void free_working_matrix(double *ptr) {
+#ifdef VELTRISAN_HUGE_PAGES
+  veltrisan_free(ptr);
+#else
+  free(ptr);
+#endif
 }
 
 /* The LU floor with the package's memory traffic: the argument copied into
@@ -75,8 +77,8 @@ static SEXP floor_lu_copies(SEXP a) {
   F77_CALL(dgetri)(&n, x, &n, ipiv, work, &lwork, &info);
   SEXP y = PROTECT(Rf_allocMatrix(REALSXP, n, n));
   memcpy(REAL(y), x, bytes);
-  free(x);
-  free(argument);
+  free_working_matrix(x);
+  free_working_matrix(argument);
   UNPROTECT(1);
   return y;
 }
