@@ -27,7 +27,8 @@
 #' 5. Upper or lower triangular: LAPACK `dtrtri`; the other triangle of the
 #'    result is exactly zero.
 #' 6. 100 rows or more and symmetric to within `100 * .Machine$double.eps`
-#'    (absolute or relative), with a finite diagonal that is not all tiny:
+#'    (absolute or relative, at the matrix's own scale: see "Scale" in
+#'    [Veltrisan-package]), with a finite diagonal that is not all tiny:
 #'    LAPACK `dsytrf` and `dsytri` on the lower triangle; the result is
 #'    exactly symmetric and the upper triangle of `X` is not read.
 #' 7. Every other matrix: LU factorisation with partial pivoting, LAPACK

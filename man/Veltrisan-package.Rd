@@ -26,6 +26,30 @@ The vignettes show the routes and the conditions with their output:
 \code{vignette("routes", package = "Veltrisan")} and
 \code{vignette("errors", package = "Veltrisan")}.
 }
+\section{Scale}{
+
+Both routines choose their routes at the matrix's own scale. Their
+symmetric routes (the inverse's from 100 rows, the root's from order 4)
+compare each element below the diagonal with its mirror, within
+\code{100 * .Machine$double.eps} absolutely or relatively. An argument all of
+whose elements are below 1 in magnitude is first multiplied by the power
+of two that brings its largest magnitude to 1 or more (a power of 4 for
+the root), and the result is scaled back; both steps are exact. The
+absolute tolerance is thus relative to the largest element: the same
+matrix in micrometres and in metres takes the same route, and the two
+answers agree after conversion (bit for bit when the factor is a power of
+two). An argument with an element of magnitude 1 or more, \code{NaN} or
+infinite, is used as given.
+
+So the symmetric routes are taken only where making the matrix symmetric
+changes it by about \code{100 * .Machine$double.eps} of its largest element,
+which keeps them as accurate as the LU route in the normwise sense. A
+matrix whose parts differ in scale by many orders of magnitude (a block
+of elements near \code{1e-14} beside an element near 1, with a condition
+number near \code{1e14}) can still lose the accuracy of its small part, as any
+normwise-stable method may: give such parts comparable units first.
+}
+
 \section{Conditions}{
 
 A failure inside the package's compiled code is an R error condition. Its

@@ -37,7 +37,8 @@ reciprocals of the diagonal, exactly, without LAPACK.
 \item Upper or lower triangular: LAPACK \code{dtrtri}; the other triangle of the
 result is exactly zero.
 \item 100 rows or more and symmetric to within \code{100 * .Machine$double.eps}
-(absolute or relative), with a finite diagonal that is not all tiny:
+(absolute or relative, at the matrix's own scale: see "Scale" in
+\link{Veltrisan-package}), with a finite diagonal that is not all tiny:
 LAPACK \code{dsytrf} and \code{dsytri} on the lower triangle; the result is
 exactly symmetric and the upper triangle of \code{X} is not read.
 \item Every other matrix: LU factorisation with partial pivoting, LAPACK

@@ -46,7 +46,9 @@ MSVCRT and the UCRT runtime.
 \item Order 4 or more and plausibly symmetric positive definite (a positive,
 finite diagonal that is not all tiny; each element below the diagonal
 smaller than the largest diagonal element, within
-\code{100 * .Machine$double.eps} of its mirror, and less than half the sum
+\code{100 * .Machine$double.eps} of its mirror (absolutely or relatively, at
+the matrix's own scale: see "Scale" in \link{Veltrisan-package}), and less
+than half the sum
 of the two diagonal elements it couples): an eigen-decomposition of the
 upper triangle (LAPACK \code{dsyevd}, then \code{dsyev}). The lower triangle is
 not read. If every eigenvalue is positive the result is

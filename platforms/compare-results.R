@@ -18,6 +18,27 @@ args <- list(
   sqrt_schur_600 = list(sqrtMatrix, general(600)),
   sqrt_pd_600 = list(sqrtMatrix, spd(600))
 )
+# Every route at scales of 1 and more, and the orders below the symmetric
+# routes' thresholds (100 rows for the inverse, order 4 for the root) at
+# scales below 1: the results that choosing routes at the matrix's own scale
+# leaves as they were.
+source(file.path("tests", "testthat", "helper-route-matrices.R"))
+for (n in c(6, 120)) {
+  for (route in names(m <- route_matrices(n, seed = n))) {
+    for (s in c(1, 2^10, 1e5)) {
+      args[[sprintf("inverse_%s_%d_x%g", route, n, s)]] <- list(inverseMatrix, m[[route]] * s)
+      args[[sprintf("sqrt_%s_%d_x%g", route, n, s)]] <- list(sqrtMatrix, m[[route]] * s)
+    }
+  }
+}
+for (n in 1:3) {
+  for (route in names(m <- route_matrices(n, seed = n))) {
+    for (s in c(0.5, 1e-8, 1e-14, 2^-60, 1e-300)) {
+      args[[sprintf("inverse_%s_%d_x%g", route, n, s)]] <- list(inverseMatrix, m[[route]] * s)
+      args[[sprintf("sqrt_%s_%d_x%g", route, n, s)]] <- list(sqrtMatrix, m[[route]] * s)
+    }
+  }
+}
 digest <- function(x) {
   path <- tempfile()
   writeBin(as.vector(x), path)

@@ -3,13 +3,20 @@
 // while the build hides every other symbol (src/Makevars).
 
 #include "Veltrisan_types.h"
+#include "own_scale.h"
 #include "schur_guard.h"
 
 extern "C" void veltrisan_csqrt(double* z);
 
+// From 100 rows inv() tests the argument for symmetry, at the argument's own
+// scale (own_scale.h): inv(2^e X) is 2^-e inv(X).
 // [[Rcpp::export]]
 attribute_visible arma::mat inverseMatrix(arma::mat X) {
-  return arma::inv(X);
+  const int e = X.n_rows >= 100 ? veltrisan::unit_exponent(X) : 0;
+  if (e != 0) veltrisan::scale(X, e);
+  arma::mat inverse = arma::inv(X);
+  if (e != 0) veltrisan::scale(inverse, e);
+  return inverse;
 }
 
 // sqrtmat() reports a failed Schur decomposition only by an empty result,
@@ -24,9 +31,16 @@ attribute_visible arma::mat inverseMatrix(arma::mat X) {
 // the root in the real part.  Those elements are rooted again by csqrt()
 // itself, so that every C++ library gives the C library's conventions, bit
 // for bit (on libstdc++ nothing changes).
+//
+// From order 4 sqrtmat() tests the argument for symmetry, at the argument's
+// own scale (own_scale.h): sqrt(4^k X) is 2^k sqrt(X), so the exponent is
+// made even.
 // [[Rcpp::export]]
 attribute_visible arma::cx_mat sqrtMatrix(arma::mat X) {
   const char* schur_failed = "sqrtmat(): schur decomposition failed";
+  int e = X.n_rows >= 4 ? veltrisan::unit_exponent(X) : 0;
+  e += e % 2;
+  if (e != 0) veltrisan::scale(X, e);
   if (veltrisan::schur_bound_to_fail(X)) {
     throw std::runtime_error(schur_failed);
   }
@@ -42,5 +56,6 @@ attribute_visible arma::cx_mat sqrtMatrix(arma::mat X) {
       }
     }
   }
+  if (e != 0) veltrisan::scale(root, -e / 2);
   return root;
 }
