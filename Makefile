@@ -7,7 +7,7 @@ RSCRIPT ?= Rscript
 SYSTEM_DEPS = bash tools/system-deps.sh $@
 
 .PHONY: help deps deps-check document check-generated check-links install test check demo clean \
-	sanitize sanitize-clang sanitize-libcxx valgrind gctorture fuzz memfault soak reliability \
+	sanitize sanitize-clang sanitize-libcxx route-edges valgrind gctorture fuzz memfault soak reliability \
 	coverage deps-coverage deps-bench bench bench-quick perf-guard perf-guard-record perf-guard-toolchains warnings test-blas test-openblas \
 	compare-builds check-libcxx check-arm64 check-windows check-current-r check-debian13 \
 	deps-site site site-test
@@ -77,6 +77,9 @@ memfault: install ## allocation failures under ulimit -v and mem.maxVSize()
 
 soak: install ## 100000 calls: memory and resident size stay flat
 	$(RSCRIPT) reliability/soak.R
+
+route-edges: install deps-bench ## residuals either side of every route threshold, at scales 1, 1e-8 and 1e-14, beside solve() and expm::sqrtm (run by hand)
+	$(RSCRIPT) reliability/route-edges.R
 
 valgrind: install deps-check ## the test suite under valgrind memcheck
 	$(SYSTEM_DEPS)

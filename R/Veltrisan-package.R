@@ -29,15 +29,16 @@
 #' matrix in micrometres and in metres takes the same route, and the two
 #' answers agree after conversion (bit for bit when the factor is a power of
 #' two). An argument with an element of magnitude 1 or more, `NaN` or
-#' infinite, is used as given.
+#' infinite, is used as given. "What the routes do not promise" gives the
+#' limit of this.
 #'
-#' So the symmetric routes are taken only where making the matrix symmetric
-#' changes it by about `100 * .Machine$double.eps` of its largest element,
-#' which keeps them as accurate as the LU route in the normwise sense. A
-#' matrix whose parts differ in scale by many orders of magnitude (a block
-#' of elements near `1e-14` beside an element near 1, with a condition
-#' number near `1e14`) can still lose the accuracy of its small part, as any
-#' normwise-stable method may: give such parts comparable units first.
+#' @section What the routes do not promise:
+#' These hold for both routines; the help pages of each and the Routes
+#' vignette point here.
+#'
+#' ```{r, echo = FALSE, results = "asis"}
+#' cat(readLines("inst/limits.md"), sep = "\n")
+#' ```
 #'
 #' @section Conditions:
 #' A failure inside the package's compiled code is an R error condition. Its

@@ -1,9 +1,10 @@
 #' Principal square root of a real square matrix
 #'
-#' Computes the matrix `Y` with `Y %*% Y` equal to `X` whose eigenvalues all
-#' have positive real parts, through 'Armadillo' `sqrtmat()` over R's LAPACK.
-#' The result is complex, since a real matrix with negative eigenvalues has
-#' no real square root.
+#' Computes a matrix `Y` with `Y %*% Y` equal to `X`, through 'Armadillo'
+#' `sqrtmat()` over R's LAPACK: when no eigenvalue of `X` lies on the closed
+#' negative real axis, the principal square root, whose eigenvalues all have
+#' positive real parts. The result is complex, since a real matrix with
+#' negative eigenvalues has no real square root.
 #'
 #' @param X A square matrix of type double, integer, logical, complex or raw.
 #'   Types other than double are coerced by R (`as.double()` rules and
@@ -51,9 +52,8 @@
 #'    negative real axis the branch follows the sign of the imaginary part
 #'    that LAPACK computes for it.
 #'
-#' A singular matrix, or one without a square root, is not detected: where
-#' the recurrence divides by zero (a nilpotent matrix, say) the result holds
-#' infinite or `NaN` elements, without a message.
+#' What the result is for other matrices, and what neither routine promises,
+#' is under "What the routes do not promise" in [Veltrisan-package].
 #'
 #' @references
 #' Björck, Å. and Hammarling, S. (1983). A Schur method for the square root
@@ -89,9 +89,7 @@
 #'   to its limit (seconds at 100 x 100). A `NaN` that the decomposition
 #'   survives (above the diagonal of a triangular matrix, say) still gives a
 #'   result, with `NaN` elements (an argument that mixes `NaN` and infinite
-#'   elements may be refused even then). Plain 'Armadillo' `sqrtmat()` returns an
-#'   empty 0 x 0 matrix on this failure, which would pass for the root of an
-#'   empty argument.
+#'   elements may be refused even then).
 #' * `"Rcpp::not_a_matrix"`, `"Rcpp::not_compatible"`, `"std::bad_alloc"`
 #'   and the size limit, as for every routine of the package.
 #'

@@ -39,15 +39,55 @@ absolute tolerance is thus relative to the largest element: the same
 matrix in micrometres and in metres takes the same route, and the two
 answers agree after conversion (bit for bit when the factor is a power of
 two). An argument with an element of magnitude 1 or more, \code{NaN} or
-infinite, is used as given.
+infinite, is used as given. "What the routes do not promise" gives the
+limit of this.
+}
 
-So the symmetric routes are taken only where making the matrix symmetric
-changes it by about \code{100 * .Machine$double.eps} of its largest element,
-which keeps them as accurate as the LU route in the normwise sense. A
-matrix whose parts differ in scale by many orders of magnitude (a block
-of elements near \code{1e-14} beside an element near 1, with a condition
-number near \code{1e14}) can still lose the accuracy of its small part, as any
-normwise-stable method may: give such parts comparable units first.
+\section{What the routes do not promise}{
+
+These hold for both routines; the help pages of each and the Routes
+vignette point here.
+\itemize{
+\item \strong{One triangle.} Like \code{eigen(symmetric = TRUE)} and \code{chol()}, the
+symmetric routes read one triangle: the lower one for the inverse (from
+100 rows), the upper one for the root (from order 4). A \code{NaN} in the other
+triangle of a matrix that takes them is not seen, and a \code{NaN} in the
+triangle that is read can end in \verb{inv(): matrix is singular}. Where that
+matters, test \code{anyNA(X)} first.
+\item \strong{No condition number.} Neither routine estimates one. An
+ill-conditioned or numerically singular matrix returns large elements
+without a message (a 5 x 5 matrix of rank 4 can give elements near
+\code{1e16}); only an exact zero met by a route is an error. Check \code{rcond(X)}
+first, or use \code{solve()}, which refuses a matrix whose reciprocal condition
+number is below \code{.Machine$double.eps}.
+\item \strong{The closed forms are formulas.} The 2 x 2 and 3 x 3 inverses are the
+formula evaluated in floating point, not the exact inverse, and an
+ill-conditioned matrix can lose every digit:
+\code{rbind(c(2, 321), c(28059810762433, 2^52 + 1))} has determinant 1 and an
+integer inverse, but its determinant is computed as 2, so the inverse
+comes back halved.
+\item \strong{The principal root.} A matrix with no eigenvalue on the closed negative
+real axis has a principal square root, the one whose eigenvalues all have
+positive real parts, and that is the result. For any other matrix the
+result is some root where one exists: \code{diag(c(4, -9, 0))} gives the root
+with eigenvalues \code{2}, \code{3i} and \code{0}. A matrix without a root (a nilpotent
+one) gives infinite or \code{NaN} elements, without a message.
+\item \strong{More than one 'Armadillo' call.} \code{sqrtMatrix()} is \code{sqrtmat()} with a
+guard before it and a mend after it. An argument whose \code{NaN} or infinite
+elements would make the Schur decomposition fail is refused before the
+decomposition runs; a failed decomposition is an error, where \code{sqrtmat()}
+returns an empty matrix; and on a diagonal argument, negative and \code{NaN}
+elements are rooted by the C library's \code{csqrt()}.
+\item \strong{Parts of very different scale.} Routes are chosen at the scale of the
+largest element ("Scale" above), so the symmetric routes are taken only
+where making the matrix symmetric changes it by about
+\code{100 * .Machine$double.eps} of its largest element, as accurate as the LU
+route in the normwise sense. A matrix whose parts differ in scale by many
+orders of magnitude (a block of elements near \code{1e-14} beside an element
+near 1, a condition number near \code{1e14}) can still lose the accuracy of its
+small part, as any normwise-stable method may: give such parts comparable
+units first.
+}
 }
 
 \section{Conditions}{

@@ -58,9 +58,9 @@ formula itself. Matrices whose
 intermediate results are exact, integer matrices among them, give
 identical results everywhere, and so do routes 1 and 4.
 
-No condition number is estimated: a matrix that is singular only in exact
-arithmetic, or ill-conditioned, returns large or non-finite elements
-without a message.
+What neither routine promises (one triangle read, no condition number,
+closed forms that are formulas) is under "What the routes do not promise"
+in \link{Veltrisan-package}.
 
 \code{NaN} and infinite elements are not refused. On routes 1 and 4 they give
 the IEEE reciprocal (\code{1 / Inf} is 0); a non-finite element always makes

@@ -18,10 +18,11 @@ warnings). Attributes other than \code{dim} are ignored. Objects of the
 attribute. A 0 x 0 matrix gives a 0 x 0 matrix.
 }
 \description{
-Computes the matrix \code{Y} with \code{Y \%*\% Y} equal to \code{X} whose eigenvalues all
-have positive real parts, through 'Armadillo' \code{sqrtmat()} over R's LAPACK.
-The result is complex, since a real matrix with negative eigenvalues has
-no real square root.
+Computes a matrix \code{Y} with \code{Y \%*\% Y} equal to \code{X}, through 'Armadillo'
+\code{sqrtmat()} over R's LAPACK: when no eigenvalue of \code{X} lies on the closed
+negative real axis, the principal square root, whose eigenvalues all have
+positive real parts. The result is complex, since a real matrix with
+negative eigenvalues has no real square root.
 }
 \section{Routes}{
 
@@ -62,9 +63,8 @@ negative real axis the branch follows the sign of the imaginary part
 that LAPACK computes for it.
 }
 
-A singular matrix, or one without a square root, is not detected: where
-the recurrence divides by zero (a nilpotent matrix, say) the result holds
-infinite or \code{NaN} elements, without a message.
+What the result is for other matrices, and what neither routine promises,
+is under "What the routes do not promise" in \link{Veltrisan-package}.
 }
 
 \section{Console output}{
@@ -98,9 +98,7 @@ arguments are refused at once, before the decomposition would iterate
 to its limit (seconds at 100 x 100). A \code{NaN} that the decomposition
 survives (above the diagonal of a triangular matrix, say) still gives a
 result, with \code{NaN} elements (an argument that mixes \code{NaN} and infinite
-elements may be refused even then). Plain 'Armadillo' \code{sqrtmat()} returns an
-empty 0 x 0 matrix on this failure, which would pass for the root of an
-empty argument.
+elements may be refused even then).
 \item \code{"Rcpp::not_a_matrix"}, \code{"Rcpp::not_compatible"}, \code{"std::bad_alloc"}
 and the size limit, as for every routine of the package.
 }

@@ -215,3 +215,36 @@ test_that("coerced arguments and results keep the frame's guarantees", {
   expect_identical(attributes(r), list(dim = c(2L, 2L)))
   expect_error(sqrtMatrix(1:4), "Not a matrix.", fixed = TRUE, class = "Rcpp::not_a_matrix")
 })
+
+test_that("either side of each test of the symmetric guess the root is accurate", {
+  eps <- .Machine$double.eps
+  spd <- function(n, seed) {
+    set.seed(seed)
+    crossprod(matrix(rnorm(n * n), n)) + diag(n)
+  }
+  asymmetric <- function(by) {
+    a <- spd(6, 3)
+    a[upper.tri(a)] <- a[upper.tri(a)] * (1 + by * eps)
+    a
+  }
+  coupled <- function(x) replace(diag(c(1, 3, 3, 3)), cbind(c(1, 2), c(2, 1)), x)
+  cases <- list(
+    order_3_4 = list(spd(3, 2), spd(4, 2)),
+    # The whole diagonal below 100 eps, and just above it.
+    tiny_diagonal = list(four_ones() * 1e-15, four_ones() * 1e-14),
+    a_zero_diagonal_element = list(four_ones() * 0.1 + diag(c(1, 1, 1, 0)), four_ones() * 0.1 + diag(c(1, 1, 1, 1e-300))),
+    # 2 |a_12| just below and above a_11 + a_22: indefinite either way.
+    two_diagonal = list(coupled(2 - 1e-9), coupled(2 + 1e-9)),
+    # Symmetric to 90 eps (the guess accepts) and to 110 eps (it does not).
+    asymmetry = list(asymmetric(90), asymmetric(110)),
+    # Accepted by the guess: indefinite (falls back) and positive definite.
+    accepted = list(matrix(-0.9, 4, 4) + diag(1.9, 4), matrix(-0.3, 4, 4) + diag(1.3, 4))
+  )
+  for (name in names(cases)) {
+    for (a in cases[[name]]) {
+      y <- sqrtMatrix(a)
+      residual <- sqrt(sum(Mod(y %*% y - a)^2)) / sqrt(sum(a^2))
+      expect_lte(residual, 32 * eps, label = sprintf("%s, n = %d", name, nrow(a)))
+    }
+  }
+})
