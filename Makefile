@@ -6,9 +6,9 @@ R ?= R
 RSCRIPT ?= Rscript
 SYSTEM_DEPS = bash tools/system-deps.sh $@
 
-.PHONY: help deps deps-check document check-generated check-links install test check demo clean \
+.PHONY: help deps deps-check document readme check-generated check-links install install-tarball test check demo clean \
 	sanitize sanitize-clang sanitize-libcxx route-edges valgrind gctorture fuzz memfault soak reliability \
-	coverage deps-coverage deps-bench bench bench-quick perf-guard perf-guard-record perf-guard-toolchains warnings test-blas test-openblas \
+	coverage deps-coverage deps-bench bench bench-residuals bench-quick perf-guard perf-guard-record perf-guard-toolchains warnings test-blas test-openblas \
 	compare-builds check-libcxx check-arm64 check-windows check-current-r check-debian13 \
 	deps-site site site-test
 
@@ -35,7 +35,18 @@ document: deps deps-check ## regenerate the Rcpp glue, NAMESPACE and man/
 install: deps ## install the package into R's library
 	$(R) CMD INSTALL --preclean --no-multiarch .
 
-check-generated: deps deps-check ## the committed Rcpp glue and help pages are up to date
+# As a user of the released package gets it: from the built tarball, with
+# its vignettes (vignette("routes", package = "Veltrisan")).
+install-tarball: deps deps-check ## build the tarball with its vignettes and install it into R's library, as a release installs
+	rm -rf build/tarball
+	mkdir -p build/tarball
+	cd build/tarball && $(R) CMD build --no-manual "$(CURDIR)"
+	$(R) CMD INSTALL build/tarball/Veltrisan_*.tar.gz
+
+readme: deps-check ## knit README.Rmd into README.md (its figures come from bench/results/)
+	$(RSCRIPT) -e 'knitr::knit("README.Rmd", "README.md", quiet = TRUE)'
+
+check-generated: deps deps-check ## the committed Rcpp glue, help pages and README.md are up to date
 	bash tools/check-generated.sh
 
 check-links: ## every relative link of README.md names a file; its versions are DESCRIPTION's
@@ -150,6 +161,9 @@ deps-bench: deps ## install the benchmarks' peers and timer
 bench: install deps-bench ## benchmarks against peers and LAPACK floors (bench/results/)
 	bash bench/run.sh full
 	$(RSCRIPT) bench/nan_positions.R
+
+bench-residuals: install deps-bench ## the square roots' residuals of a full run alone, on its matrices, REF, 1T and MT (bench/results/residuals-*.csv)
+	bash bench/run.sh residuals
 
 bench-quick: install deps-bench ## the same script on the smallest sizes (build/bench-quick/)
 	bash bench/run.sh quick

@@ -1,11 +1,13 @@
 #' Veltrisan: principal square root and inverse of real square matrices
 #'
+#' @description
 #' Two routines on real square matrices, each one call of an 'Armadillo'
 #' function over the BLAS and LAPACK that R provides:
 #'
 #' * [inverseMatrix()]: the inverse, as a double matrix;
 #' * [sqrtMatrix()]: the principal square root, as a complex matrix.
 #'
+#' @details
 #' Both take one matrix of type double, integer, logical, complex or raw
 #' (the last four coerced to double by R, with R's own warnings) and return a
 #' new matrix whose only attribute is an integer `dim`. The argument is never
@@ -86,6 +88,7 @@
 #' # Matrix-package objects and data frames: convert first
 #' inverseMatrix(as.matrix(data.frame(a = c(2, 0), b = c(0, 4))))
 #' @seealso [inverseMatrix()], [sqrtMatrix()]
+#' @keywords package
 #' @useDynLib Veltrisan, .registration = TRUE
 #' @importFrom Rcpp sourceCpp
 "_PACKAGE"

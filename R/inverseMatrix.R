@@ -85,9 +85,22 @@
 #' # A singular matrix is an error of class "std::runtime_error"
 #' tryCatch(inverseMatrix(matrix(c(1, 2, 2, 4), 2)),
 #'          "std::runtime_error" = function(e) conditionMessage(e))
-#' @seealso [solve()], which also solves linear systems; [chol2inv()] with
-#'   [chol()], faster for positive definite matrices; [sqrtMatrix()];
+#' @references
+#' Anderson, E., Bai, Z., Bischof, C., Blackford, S., Demmel, J., Dongarra,
+#' J., Du Croz, J., Greenbaum, A., Hammarling, S., McKenney, A. and
+#' Sorensen, D. (1999). *LAPACK Users' Guide*, third edition. SIAM,
+#' Philadelphia. \doi{10.1137/1.9780898719604}
+#'
+#' Higham, N. J. (2002). *Accuracy and Stability of Numerical Algorithms*,
+#' second edition, chapter 14, Matrix Inversion. SIAM, Philadelphia.
+#' \doi{10.1137/1.9780898718027}
+#'
+#' @seealso [solve()], LU through LAPACK `dgesv`, which also solves linear
+#'   systems and refuses a matrix whose reciprocal condition number is below
+#'   `.Machine$double.eps`; [chol2inv()] with [chol()], the Cholesky route,
+#'   faster for positive definite matrices; [sqrtMatrix()];
 #'   `vignette("routes", package = "Veltrisan")`.
+#' @keywords algebra array
 #' @name inverseMatrix
 #' @usage inverseMatrix(X)
 #' @export

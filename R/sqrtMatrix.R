@@ -108,9 +108,14 @@
 #' tryCatch(sqrtMatrix(matrix(c(1, NaN, 2, 3), 2)),
 #'          "std::runtime_error" = function(e) conditionMessage(e))
 #' @seealso [inverseMatrix()]; [eigen()], whose decomposition gives the
-#'   root of a symmetric positive definite matrix; `expm::sqrtm()` and
-#'   `pracma::sqrtm()`, real roots by other methods;
+#'   root of a symmetric positive definite matrix; `expm::sqrtm()`, the Schur
+#'   method written in R over the real Schur form of `Matrix::Schur()`,
+#'   whose result is complex where a negative eigenvalue needs it
+#'   (`0.866+0.5i` for `rbind(c(1, 2), c(2, 1))`);
+#'   `pracma::sqrtm()`, the Denman-Beavers iteration, which returns a list
+#'   of the root and its inverse and stops with an error for that matrix;
 #'   `vignette("routes", package = "Veltrisan")`.
+#' @keywords algebra array
 #' @name sqrtMatrix
 #' @usage sqrtMatrix(X)
 #' @export

@@ -3,8 +3,11 @@
 # method once (bench::mark over a few iterations), in a shuffled order, and
 # the ratios are taken within a round; the tables quote medians of ratios.
 #
-# Usage: Rscript bench/bench.R [full|quick] [label] [outdir]
-# The BLAS in use is whatever R loads; bench/run.sh switches it.
+# Usage: Rscript bench/bench.R [full|quick|residuals] [label] [outdir]
+# The BLAS in use is whatever R loads; bench/run.sh switches it. The
+# residuals mode computes only the square roots' residuals, on the very
+# matrices of a full run, and writes residuals-LABEL.csv alone: each size's
+# matrices come from a seed of their own, whatever was timed before them.
 # To re-measure a part: BENCH_INVERSE_SIZES, BENCH_SQRT_SIZES (comma lists,
 # "none" to skip), BENCH_ROUNDS (rounds for every size), BENCH_PEERS=floor
 # (square root: only Veltrisan and the LAPACK floors; the inverse keeps its
@@ -21,6 +24,7 @@ mode <- if (length(args) >= 1) args[1] else "quick"
 label <- if (length(args) >= 2) args[2] else "REF"
 outdir <- if (length(args) >= 3) args[3] else file.path("build", "bench-quick")
 quick <- identical(mode, "quick")
+residuals_only <- identical(mode, "residuals")
 dir.create(outdir, recursive = TRUE, showWarnings = FALSE)
 
 blas <- sessionInfo()$BLAS
@@ -66,6 +70,7 @@ floors_only <- identical(Sys.getenv("BENCH_PEERS"), "floor")
 measure <- function(routine, kind, n, a, methods, own) {
   rounds <- rounds_for(n)
   iters <- iterations_for(n)
+  if (residuals_only) return(NULL)
   times <- matrix(NA_real_, rounds, length(methods), dimnames = list(NULL, names(methods)))
   for (r in seq_len(rounds)) {
     for (m in sample(names(methods))) {
@@ -82,18 +87,29 @@ measure <- function(routine, kind, n, a, methods, own) {
   )
 }
 
+# ||X X - A||_F / ||A||_F, every real and imaginary part counted, on X and A
+# scaled by the power of two nearest above X's largest modulus, so that
+# neither the product nor the sums of squares overflow or underflow.
+frobenius <- function(m) sqrt(sum(Mod(m)^2))
 sqrt_residual <- function(x, a) {
   if (is.list(x)) x <- x$B
   if (is.null(x) || !all(is.finite(x))) return(NA_real_)
-  norm(x %*% x - a, "F") / norm(a, "F")
+  largest <- max(Mod(x))
+  s <- if (largest > 0) 2^ceiling(log2(largest)) else 1
+  z <- x / s
+  b <- a / s / s
+  frobenius(z %*% z - b) / frobenius(b)
 }
 
+# The seed of the matrices of one routine and size.
+seed_for <- function(routine, n) set.seed(if (routine == "inverse") 100000 + n else 200000 + n)
+
 # --- inverse -----------------------------------------------------------------
-set.seed(1)
 rows <- list()
 inv_sizes <- sizes_from_env("BENCH_INVERSE_SIZES",
                             if (quick) c(2, 3, 5, 10) else c(2, 3, 5, 10, 50, 200, 500, 1000, 2000))
 for (n in inv_sizes) {
+  seed_for("inverse", n)
   general <- matrix(rnorm(n * n), n)
   spd <- crossprod(matrix(rnorm(n * n), n)) / n + diag(n)
   general_methods <- list(
@@ -115,6 +131,7 @@ residuals <- list()
 sqrt_sizes <- sizes_from_env("BENCH_SQRT_SIZES",
                              if (quick) c(4, 10) else c(4, 10, 50, 100, 200, 500, 1000))
 for (n in sqrt_sizes) {
+  seed_for("sqrt", n)
   general <- matrix(rnorm(n * n), n)
   spd <- crossprod(matrix(rnorm(n * n), n)) / n + diag(n)
   peers <- list(
@@ -141,7 +158,7 @@ for (n in sqrt_sizes) {
 
 # --- tail of the general inverse ---------------------------------------------------
 tails <- list()
-tail_sizes <- sizes_from_env("BENCH_TAIL_SIZES", if (quick) numeric(0) else inv_sizes[inv_sizes >= 500])
+tail_sizes <- sizes_from_env("BENCH_TAIL_SIZES", if (quick || residuals_only) numeric(0) else inv_sizes[inv_sizes >= 500])
 for (n in tail_sizes) {
   a <- matrix(rnorm(n * n), n)
   t <- as.numeric(bench::mark(inverseMatrix(a), iterations = 20, check = FALSE,
@@ -152,6 +169,12 @@ for (n in tail_sizes) {
 }
 if (length(tails) > 0) {
   write.csv(do.call(rbind, tails), file.path(outdir, sprintf("tail-%s.csv", label)), row.names = FALSE)
+}
+
+if (residuals_only) {
+  write.csv(do.call(rbind, residuals), file.path(outdir, sprintf("residuals-%s.csv", label)), row.names = FALSE)
+  cat(sprintf("bench (residuals, %s): results in %s\n", label, outdir))
+  quit(save = "no")
 }
 
 # --- call overhead ---------------------------------------------------------------

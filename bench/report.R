@@ -42,6 +42,7 @@ out <- c(
   sprintf("Machine: %s, %d cores; %s. Made by `bench/run.sh` (script `bench/bench.R`).",
           cpu, parallel::detectCores(), R.version.string),
   "", "BLAS and LAPACK of each configuration:", "", blas_lines, "",
+  if (file.exists(file.path(dir, "runs.csv"))) c("Which run made which files, of which build and when: `runs.csv` beside this file.", "") else NULL,
   "Every number is a median over rounds of the ratio **Veltrisan's time / the other method's time**, both timed in the same round (below 1: Veltrisan is faster). Each round times every method with `bench::mark` over a few iterations, in a shuffled order.",
   ""
 )
@@ -69,14 +70,17 @@ out <- c(out,
 )
 
 if (!is.null(residuals) && nrow(residuals)) {
-  res <- residuals[residuals$config == configs[1], ]
-  wide <- reshape(res[, c("kind", "n", "method", "residual")], idvar = c("kind", "n"),
-                  timevar = "method", direction = "wide")
-  names(wide) <- sub("^residual\\.", "", names(wide))
-  wide <- wide[order(wide$kind, wide$n), ]
-  for (m in setdiff(names(wide), c("kind", "n"))) wide[[m]] <- ifelse(is.na(wide[[m]]), "failed", formatC(wide[[m]], format = "e", digits = 1))
-  out <- c(out, sprintf("## Square-root residuals ||X X - A||_F / ||A||_F (%s)", configs[1]), "",
-           "`failed`: the method returned no finite result.", "", md_table(wide), "")
+  out <- c(out, "## Square-root residuals ||X X - A||_F / ||A||_F", "",
+           "Every real and imaginary part of the complex result counted. `failed`: the method returned no finite result.", "")
+  for (cfg in intersect(c("REF", "1T", "MT"), unique(residuals$config))) {
+    res <- residuals[residuals$config == cfg, ]
+    wide <- reshape(res[, c("kind", "n", "method", "residual")], idvar = c("kind", "n"),
+                    timevar = "method", direction = "wide")
+    names(wide) <- sub("^residual\\.", "", names(wide))
+    wide <- wide[order(wide$kind, wide$n), ]
+    for (m in setdiff(names(wide), c("kind", "n"))) wide[[m]] <- ifelse(is.na(wide[[m]]), "failed", formatC(wide[[m]], format = "e", digits = 1))
+    out <- c(out, sprintf("### %s", cfg), "", md_table(wide), "")
+  }
 }
 if (!is.null(memory) && nrow(memory)) {
   memory$peak_MB <- fmt(memory$peak_bytes / 2^20, 1)

@@ -8,13 +8,12 @@
 \description{
 Two routines on real square matrices, each one call of an 'Armadillo'
 function over the BLAS and LAPACK that R provides:
-}
-\details{
 \itemize{
 \item \code{\link[=inverseMatrix]{inverseMatrix()}}: the inverse, as a double matrix;
 \item \code{\link[=sqrtMatrix]{sqrtMatrix()}}: the principal square root, as a complex matrix.
 }
-
+}
+\details{
 Both take one matrix of type double, integer, logical, complex or raw
 (the last four coerced to double by R, with R's own warnings) and return a
 new matrix whose only attribute is an integer \code{dim}. The argument is never
@@ -151,3 +150,4 @@ Authors:
 }
 
 }
+\keyword{package}

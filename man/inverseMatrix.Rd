@@ -101,8 +101,22 @@ inverseMatrix(diag(c(2L, 4L, 8L)))  # integer input, exact reciprocals
 tryCatch(inverseMatrix(matrix(c(1, 2, 2, 4), 2)),
          "std::runtime_error" = function(e) conditionMessage(e))
 }
+\references{
+Anderson, E., Bai, Z., Bischof, C., Blackford, S., Demmel, J., Dongarra,
+J., Du Croz, J., Greenbaum, A., Hammarling, S., McKenney, A. and
+Sorensen, D. (1999). \emph{LAPACK Users' Guide}, third edition. SIAM,
+Philadelphia. \doi{10.1137/1.9780898719604}
+
+Higham, N. J. (2002). \emph{Accuracy and Stability of Numerical Algorithms},
+second edition, chapter 14, Matrix Inversion. SIAM, Philadelphia.
+\doi{10.1137/1.9780898718027}
+}
 \seealso{
-\code{\link[=solve]{solve()}}, which also solves linear systems; \code{\link[=chol2inv]{chol2inv()}} with
-\code{\link[=chol]{chol()}}, faster for positive definite matrices; \code{\link[=sqrtMatrix]{sqrtMatrix()}};
+\code{\link[=solve]{solve()}}, LU through LAPACK \code{dgesv}, which also solves linear
+systems and refuses a matrix whose reciprocal condition number is below
+\code{.Machine$double.eps}; \code{\link[=chol2inv]{chol2inv()}} with \code{\link[=chol]{chol()}}, the Cholesky route,
+faster for positive definite matrices; \code{\link[=sqrtMatrix]{sqrtMatrix()}};
 \code{vignette("routes", package = "Veltrisan")}.
 }
+\keyword{algebra}
+\keyword{array}

@@ -126,7 +126,13 @@ of a matrix. \emph{Linear Algebra and its Applications}, 52/53, 127--140.
 }
 \seealso{
 \code{\link[=inverseMatrix]{inverseMatrix()}}; \code{\link[=eigen]{eigen()}}, whose decomposition gives the
-root of a symmetric positive definite matrix; \code{expm::sqrtm()} and
-\code{pracma::sqrtm()}, real roots by other methods;
+root of a symmetric positive definite matrix; \code{expm::sqrtm()}, the Schur
+method written in R over the real Schur form of \code{Matrix::Schur()},
+whose result is complex where a negative eigenvalue needs it
+(\code{0.866+0.5i} for \code{rbind(c(1, 2), c(2, 1))});
+\code{pracma::sqrtm()}, the Denman-Beavers iteration, which returns a list
+of the root and its inverse and stops with an error for that matrix;
 \code{vignette("routes", package = "Veltrisan")}.
 }
+\keyword{algebra}
+\keyword{array}

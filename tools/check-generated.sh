@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Fails when regenerating the Rcpp glue or the roxygen2 output would change
-# anything that is committed.
+# Fails when regenerating the Rcpp glue, the roxygen2 output or README.md
+# (knitted from README.Rmd) would change anything that is committed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tmp=$(mktemp -d)
@@ -15,8 +15,10 @@ changed=0
 for f in src/RcppExports.cpp R/RcppExports.R NAMESPACE man; do
   diff -r "$f" "$tmp/Veltrisan/$f" || changed=1
 done
+Rscript -e 'knitr::knit("README.Rmd", commandArgs(TRUE)[1], quiet = TRUE)' "$tmp/README.md" >/dev/null
+diff README.md "$tmp/README.md" || changed=1
 if [ "$changed" -ne 0 ]; then
-  echo "generated files are out of date: run 'make document' and commit" >&2
+  echo "generated files are out of date: run 'make document' and 'make readme', and commit" >&2
   exit 1
 fi
 echo "generated files are up to date"

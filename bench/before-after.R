@@ -1,0 +1,104 @@
+# Two builds of the package in one R process, timed interleaved: each round
+# times the build before, the build after, the LAPACK floor and (for the
+# inverse) solve(), once each in a shuffled order, and the ratio after /
+# before is taken within the round. Reports, per routine and size, the
+# median of those ratios over the rounds, their interquartile range and a
+# distribution-free 95 % confidence interval of the median, so that an
+# effect can be told from the spread of the machine.
+#
+# Usage: Rscript bench/before-after.R BEFORE_LIB AFTER_LIB LABEL OUTFILE
+#   BEFORE_LIB, AFTER_LIB: libraries that each hold one build of Veltrisan
+#   (bench/before-after.sh installs them). BEFORE_AFTER_ROUNDS (default
+#   21), BEFORE_AFTER_INVERSE and BEFORE_AFTER_SQRT (comma lists of sizes)
+#   set the work. The BLAS is whatever R loads.
+suppressMessages(library(bench))
+args <- commandArgs(trailingOnly = TRUE)
+if (length(args) != 4) stop("usage: Rscript bench/before-after.R BEFORE_LIB AFTER_LIB LABEL OUTFILE")
+label <- args[3]
+out <- args[4]
+sizes <- function(var, default) {
+  v <- Sys.getenv(var)
+  if (!nzchar(v)) return(default)
+  if (v == "none") return(numeric(0))
+  as.numeric(strsplit(v, ",")[[1]])
+}
+rounds <- as.integer(Sys.getenv("BEFORE_AFTER_ROUNDS", "21"))
+inverse_sizes <- sizes("BEFORE_AFTER_INVERSE", c(500, 1000, 2000))
+sqrt_sizes <- sizes("BEFORE_AFTER_SQRT", c(500, 1000))
+
+# Both shared objects are loaded under their own paths; R calls each one's
+# R_init_Veltrisan, and each routine is called through the DLL it came from.
+invisible(loadNamespace("Rcpp"))
+build_of <- function(lib) {
+  dll <- dyn.load(file.path(lib, "Veltrisan", "libs", paste0("Veltrisan", .Platform$dynlib.ext)))
+  inverse <- getNativeSymbolInfo("_Veltrisan_inverseMatrix", dll)
+  root <- getNativeSymbolInfo("_Veltrisan_sqrtMatrix", dll)
+  list(inverse = function(a) .Call(inverse, a), sqrt = function(a) .Call(root, a))
+}
+before <- build_of(args[1])
+after <- build_of(args[2])
+
+build <- file.path(tempdir(), "veltrisan-before-after")
+source(file.path("tools", "build-floors.R"))
+build_floors(build)
+floors <- dyn.load(file.path(build, "floors.so"))
+floor_lu <- getNativeSymbolInfo("floor_lu_inverse", floors)
+floor_schur <- getNativeSymbolInfo("floor_schur", floors)
+
+iterations_for <- function(n) if (n <= 500) 3 else 1
+
+# A distribution-free 95 % interval of the median of x: the order
+# statistics whose ranks the binomial(length(x), 1/2) quantiles give.
+median_interval <- function(x) {
+  x <- sort(x)
+  k <- length(x)
+  lo <- max(1, stats::qbinom(0.025, k, 0.5))
+  hi <- min(k, k - lo + 1)
+  c(x[lo], x[hi])
+}
+
+measure <- function(routine, n, a, methods) {
+  times <- matrix(NA_real_, rounds, length(methods), dimnames = list(NULL, names(methods)))
+  for (r in seq_len(rounds)) {
+    for (m in sample(names(methods))) {
+      f <- methods[[m]]
+      times[r, m] <- as.numeric(bench::mark(f(a), iterations = iterations_for(n), check = FALSE,
+                                            memory = FALSE, filter_gc = FALSE)$median)
+    }
+  }
+  ratio_rows <- lapply(setdiff(names(methods), "after"), function(m) {
+    ratio <- times[, "after"] / times[, m]
+    interval <- median_interval(ratio)
+    data.frame(
+      config = label, routine = routine, n = n, versus = m, rounds = rounds,
+      median = stats::median(ratio), q1 = stats::quantile(ratio, 0.25, names = FALSE),
+      q3 = stats::quantile(ratio, 0.75, names = FALSE), ci_low = interval[1], ci_high = interval[2],
+      after_s = stats::median(times[, "after"]), versus_s = stats::median(times[, m])
+    )
+  })
+  do.call(rbind, ratio_rows)
+}
+
+rows <- list()
+for (n in inverse_sizes) {
+  set.seed(100000 + n)
+  a <- matrix(rnorm(n * n), n)
+  rows[[length(rows) + 1]] <- measure("inverse", n, a, list(
+    after = after$inverse, before = before$inverse,
+    `LAPACK floor` = function(a) .Call(floor_lu, a), solve = solve
+  ))
+  cat(sprintf("  inverse n = %d done\n", n))
+}
+for (n in sqrt_sizes) {
+  set.seed(200000 + n)
+  a <- matrix(rnorm(n * n), n)
+  rows[[length(rows) + 1]] <- measure("sqrt", n, a, list(
+    after = after$sqrt, before = before$sqrt, `Schur floor` = function(a) .Call(floor_schur, a)
+  ))
+  cat(sprintf("  sqrt n = %d done\n", n))
+}
+results <- do.call(rbind, rows)
+results$blas <- sessionInfo()$BLAS
+results$threads <- Sys.getenv("OPENBLAS_NUM_THREADS", "default")
+write.csv(results, out, row.names = FALSE)
+print(results[, c("routine", "n", "versus", "median", "q1", "q3", "ci_low", "ci_high")], digits = 3, row.names = FALSE)

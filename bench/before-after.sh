@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Times two commits' builds of the package against each other in one R
+# process per BLAS configuration (bench/before-after.R): reference BLAS,
+# then OpenBLAS with one thread and with every core, one configuration at
+# a time. Each build is installed from a worktree of its commit into
+# build/before-after/; the results go to OUTDIR/before-after-CONFIG.csv.
+# Usage: bash bench/before-after.sh [BEFORE [AFTER [OUTDIR]]]
+#   (defaults: HEAD's parent, HEAD, build/before-after)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+before=${1:-HEAD~}
+after=${2:-HEAD}
+out=${3:-build/before-after}
+work=$PWD/build/before-after/builds
+rm -rf "$work"
+mkdir -p "$work" "$out"
+trees=()
+cleanup() { for t in "${trees[@]}"; do git worktree remove --force "$t"; done; }
+trap cleanup EXIT
+for side in before after; do
+  commit=${!side}
+  git worktree add -q --detach "$work/$side-src" "$commit"
+  trees+=("$work/$side-src")
+  mkdir -p "$work/$side"
+  R CMD INSTALL --no-test-load -l "$work/$side" "$work/$side-src" >"$work/$side-install.log" 2>&1 ||
+    { tail -20 "$work/$side-install.log" >&2; exit 1; }
+  echo "before-after: $side = $commit ($(git rev-parse --short "$commit"))"
+done
+
+ref_path="$(bash tools/blas-lib.sh reference):$(R RHOME)/lib"
+ob_path="$(bash tools/blas-lib.sh openblas):$(R RHOME)/lib"
+# Reference BLAS is slow at the largest sizes: fewer of them there.
+R_LD_LIBRARY_PATH="$ref_path" OPENBLAS_NUM_THREADS=1 \
+  BEFORE_AFTER_INVERSE=${BEFORE_AFTER_INVERSE-500,1000} BEFORE_AFTER_SQRT=${BEFORE_AFTER_SQRT-500} \
+  Rscript bench/before-after.R "$work/before" "$work/after" REF "$out/before-after-REF.csv"
+for config in 1T MT; do
+  threads=1
+  [ "$config" = MT ] && threads=$(nproc)
+  R_LD_LIBRARY_PATH="$ob_path" OPENBLAS_NUM_THREADS=$threads \
+    Rscript bench/before-after.R "$work/before" "$work/after" "$config" "$out/before-after-$config.csv"
+done
