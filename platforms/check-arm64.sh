@@ -25,10 +25,10 @@ cd "$(dirname "$0")/.."
 fail() { echo "check-arm64: $*" >&2; exit 1; }
 [ "$(id -u)" = 0 ] || fail "needs root (debootstrap, binfmt_misc, chroot and mounts)"
 for tool in debootstrap qemu-aarch64-static; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (apt-get install debootstrap qemu-user-static)"
+  command -v "$tool" >/dev/null || fail "$tool is not installed ($(bash tools/system-deps.sh --hint "$tool"))"
 done
 cross=aarch64-linux-gnu-g++
-command -v "$cross" >/dev/null || fail "$cross is not installed (apt-get install g++-aarch64-linux-gnu)"
+command -v "$cross" >/dev/null || fail "$cross is not installed ($(bash tools/system-deps.sh --hint "$cross"))"
 
 # The kernel runs arm64 binaries through qemu once binfmt_misc knows it; the
 # F flag of Debian's entry keeps the interpreter usable inside a chroot.
@@ -36,7 +36,7 @@ binfmt=/proc/sys/fs/binfmt_misc
 [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt" || fail "cannot mount binfmt_misc"
 if [ ! -e "$binfmt/qemu-aarch64" ]; then
   conf=/usr/lib/binfmt.d/qemu-aarch64.conf
-  [ -f "$conf" ] || fail "$conf not found (apt-get install qemu-user-static)"
+  [ -f "$conf" ] || fail "$conf not found ($(bash tools/system-deps.sh --hint qemu-aarch64-static))"
   grep -v '^#' "$conf" > "$binfmt/register" || fail "cannot register qemu-aarch64 with binfmt_misc"
 fi
 grep -q '^enabled' "$binfmt/qemu-aarch64" || fail "the qemu-aarch64 binfmt entry is disabled"

@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 fail() { echo "check-libcxx: $*" >&2; exit 1; }
 clangxx=${CLANGXX:-clang++-19}
-command -v "$clangxx" >/dev/null || fail "$clangxx not found (apt-get install clang-19 libc++-19-dev libc++abi-19-dev)"
+command -v "$clangxx" >/dev/null || fail "$clangxx not found ($(bash tools/system-deps.sh --hint clang-19 /usr/lib/llvm-19/lib/libc++.so))"
 
 top=$PWD/build/libcxx
 deps=$top/deps

@@ -21,7 +21,7 @@ shift
 [ $# -gt 0 ] || set -- "make demo" "make check"
 fail() { echo "fresh-debian: $*" >&2; exit 1; }
 [ "$(id -u)" = 0 ] || fail "needs root (debootstrap, chroot and mounts)"
-command -v debootstrap >/dev/null || fail "debootstrap is not installed (apt-get install debootstrap)"
+command -v debootstrap >/dev/null || fail "debootstrap is not installed ($(bash tools/system-deps.sh --hint debootstrap))"
 mirror=$(debian_mirror)
 [ -n "$mirror" ] || fail "no Debian mirror found in the host's apt sources"
 

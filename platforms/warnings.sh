@@ -2,10 +2,8 @@
 # Compiles the package's own sources with -Wall -Wextra -pedantic under gcc
 # and clang and fails on any warning located in src/. R's, Rcpp's and
 # Armadillo's headers are included as system headers: a warning located in
-# them (or in the C++ library) is theirs, shown but not counted. The one flag
-# turned off is -Wcast-function-type, for the generated RcppExports.cpp only:
-# its routine table casts each wrapper to DL_FUNC, as R's registration API
-# requires.
+# them (or in the C++ library) is theirs, shown but not counted. One
+# source has a flag of its own (source_flags, tools/warning-count.sh).
 # Then, as CRAN's LTO check does, builds the shared object with gcc's
 # link-time optimisation (-flto, and -Wodr -Wlto-type-mismatch at the link),
 # which sees across the sources, and fails on any warning about them.
@@ -34,8 +32,7 @@ compile() {
   cc=${cxx/clang++/clang}
   cc=${cc/g++/gcc}
   for src in src/*.cpp src/*.c; do
-    extra=()
-    [ "$src" = src/RcppExports.cpp ] && extra=(-Wno-cast-function-type)
+    source_flags "$src"
     case "$src" in
       *.cpp) "$cxx" -std=gnu++17 "$@" "${extra[@]}" "${isystem[@]}" -Isrc -c "$src" -o "$tmp/$(basename "$src").o" ;;
       *.c) "$cc" -std=gnu11 "$@" "${isystem[@]}" -c "$src" -o "$tmp/$(basename "$src").o" ;;

@@ -39,8 +39,7 @@ warn=(-O2 -Wall -Wextra -pedantic -mfpmath=sse -msse2 -mstackrealign -DNDEBUG)
 : > "$out/log"
 status=0
 for file in "$src"/src/*.cpp "$src"/src/*.c; do
-  extra=()
-  [ "$(basename "$file")" = RcppExports.cpp ] && extra=(-Wno-cast-function-type)
+  source_flags "$file"
   obj=$out/$(basename "$file").o
   case "$file" in
     *.cpp) (cd "$src" && "$cxx" -std=gnu++17 "${warn[@]}" "${extra[@]}" "${isystem[@]}" -Isrc -c "src/${file##*/}" -o "$obj") ;;

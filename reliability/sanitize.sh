@@ -26,7 +26,7 @@ case "$flavour" in
     ;;
   clang | libcxx)
     clang=${CLANG:-clang-19}
-    command -v "$clang" >/dev/null || { echo "sanitize: $clang not found (apt-get install clang-19)" >&2; exit 1; }
+    command -v "$clang" >/dev/null || { echo "sanitize: $clang not found ($(bash tools/system-deps.sh --hint clang-19))" >&2; exit 1; }
     libcxx=
     if [ "$flavour" = libcxx ]; then
       deps=$(pwd)/build/libcxx/deps

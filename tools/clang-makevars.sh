@@ -13,7 +13,7 @@ clangxx=${CLANGXX:-clang++-19}
 command -v "$clangxx" >/dev/null || { echo "clang-makevars: $clangxx not found" >&2; exit 1; }
 if [ -n "$stdlib" ]; then
   libcxx=$("$clangxx" -stdlib=libc++ -print-file-name=libc++.so.1)
-  [ -f "$libcxx" ] || { echo "clang-makevars: libc++ not found (apt-get install libc++-19-dev libc++abi-19-dev)" >&2; exit 1; }
+  [ -f "$libcxx" ] || { echo "clang-makevars: libc++ not found ($(bash "$(dirname "$0")/system-deps.sh" --hint /usr/lib/llvm-19/lib/libc++.so))" >&2; exit 1; }
   ldflags="$ldflags -stdlib=libc++ -Wl,-rpath,$(dirname "$(readlink -f "$libcxx")")"
 fi
 echo "CC = ${clangxx/clang++/clang}"

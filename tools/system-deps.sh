@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
 # Installs what the named make targets need from tools/system-programs.csv
 # and is missing: as root on Debian or Ubuntu with apt-get; anywhere else it
-# names the Debian packages and fails.
+# names the Debian packages and fails. With --hint, prints the apt-get
+# command that installs the named programs, for the messages of scripts
+# that find one missing: the table is the one place that names packages.
 # Usage: bash tools/system-deps.sh TARGET...
+#        bash tools/system-deps.sh --hint PROGRAM...
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ $# -gt 0 ] || { echo "usage: tools/system-deps.sh TARGET..." >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: tools/system-deps.sh TARGET... | --hint PROGRAM..." >&2; exit 2; }
+table=tools/system-programs.csv
+
+if [ "$1" = --hint ]; then
+  shift
+  debs=()
+  for program in "$@"; do
+    deb=$(awk -F, -v p="$program" '$1 == p { print $2 }' "$table")
+    [ -n "$deb" ] || { echo "system-deps: $program is not in $table" >&2; exit 2; }
+    # shellcheck disable=SC2206
+    debs+=($deb)
+  done
+  echo "apt-get install ${debs[*]}"
+  exit 0
+fi
 
 present() {
   case "$1" in
@@ -26,7 +43,7 @@ while IFS=, read -r program deb targets; do
       break
     fi
   done
-done < tools/system-programs.csv
+done < "$table"
 [ ${#missing[@]} -gt 0 ] || exit 0
 
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then

@@ -44,16 +44,12 @@ test_that("empty and non-square arguments", {
 })
 
 test_that("2 x 2 uses the closed form while its determinant is in bounds", {
-  closed_form <- function(a) {
-    det <- a[1, 1] * a[2, 2] - a[1, 2] * a[2, 1]
-    matrix(c(a[2, 2], -a[2, 1], -a[1, 2], a[1, 1]) / det, 2)
-  }
   a <- rbind(c(1, 2), c(3, 4))
   expect_identical(inverseMatrix(a), rbind(c(-2, 1), c(1.5, -0.5)))
   # det = 5 * 2^-52, just above the lower bound: huge elements, no warning.
   near <- rbind(c(1, 1), c(1, 1 + 1e-15))
   expect_silent(x <- inverseMatrix(near))
-  expect_identical(x, closed_form(near))
+  expect_identical(x, formula_2x2(near))
   expect_equal(x[1, 1], 9.007e14, tolerance = 1e-3)
 })
 
