@@ -47,7 +47,22 @@ out <- c(
   ""
 )
 
-section <- function(title, routine, kind, methods) {
+# The methods measured beside Veltrisan for one routine and kind, in the
+# order the results list them: a method added to bench/bench.R shows here
+# and in the plots without being named in this file.
+methods_of <- function(routine, kind) {
+  setdiff(unique(timings$method[timings$routine == routine & timings$kind == kind]), "Veltrisan")
+}
+section_title <- function(routine, kind) {
+  switch(routine,
+    inverse = sprintf("Inverse, %s matrix", kind),
+    sqrt = sprintf("Square root, %s matrix", kind),
+    overhead = sprintf("Call overhead, %s inverse", kind),
+    sprintf("%s, %s", routine, kind)
+  )
+}
+section <- function(routine, kind) {
+  methods <- methods_of(routine, kind)
   sizes <- sort(unique(timings$n[timings$routine == routine & timings$kind == kind]))
   df <- data.frame(n = sizes)
   for (cfg in configs) {
@@ -59,15 +74,10 @@ section <- function(title, routine, kind, methods) {
       df[[paste(cfg, "/", m)]] <- fmt(r$ratio[match(sizes, r$n)])
     }
   }
-  c(paste("##", title), "", md_table(df), "")
+  c(paste("##", section_title(routine, kind)), "", md_table(df), "")
 }
-out <- c(out,
-  section("Inverse, general matrix", "inverse", "general", c("LAPACK floor", "floor + copies", "solve")),
-  section("Inverse, positive definite matrix", "inverse", "positive definite", c("solve", "chol2inv")),
-  section("Square root, general matrix", "sqrt", "general", c("Schur floor", "expm::sqrtm", "pracma::sqrtm")),
-  section("Square root, positive definite matrix", "sqrt", "positive definite", c("eigen floor", "expm::sqrtm", "pracma::sqrtm")),
-  section("Call overhead, 2 x 2 inverse", "overhead", "2 x 2", c("Rcpp identity", "bare .Call"))
-)
+kinds <- unique(timings[, c("routine", "kind")])
+for (i in seq_len(nrow(kinds))) out <- c(out, section(kinds$routine[i], kinds$kind[i]))
 
 if (!is.null(residuals) && nrow(residuals)) {
   out <- c(out, "## Square-root residuals ||X X - A||_F / ||A||_F", "",
@@ -99,10 +109,9 @@ writeLines(out, file.path(dir, "README.md"))
 # Time against n, log-log, a line per method, a panel per routine.
 png(file.path(figures, "timings.png"), width = 1400, height = 650, res = 110)
 par(mfrow = c(1, 2), mar = c(4.5, 4.5, 3, 1))
-cols <- c(Veltrisan = "black", solve = "#1b9e77", `LAPACK floor` = "#d95f02", `floor + copies` = "#a6761d",
-          chol2inv = "#7570b3",
-          `expm::sqrtm` = "#e7298a", `pracma::sqrtm` = "#66a61e", `Schur floor` = "#d95f02",
-          `eigen floor` = "#e6ab02")
+# Veltrisan in black, every other method in a colour of its own.
+all_methods <- setdiff(unique(timings$method), "Veltrisan")
+cols <- c(Veltrisan = "black", setNames(grDevices::hcl.colors(length(all_methods), "Dark 3"), all_methods))
 ltys <- c(REF = 1, `1T` = 2, MT = 3)
 for (routine in c("inverse", "sqrt")) {
   t <- timings[timings$routine == routine & timings$kind == "general", ]
@@ -125,20 +134,13 @@ invisible(dev.off())
 # the targets as horizontal reference lines (drawn over the sizes they hold
 # for) and parity as a grey line.
 config_cols <- c(REF = "#1b9e77", `1T` = "#d95f02", MT = "#7570b3")
-ratio_panels <- list(
-  inverse = list(
-    list(kind = "general", method = "LAPACK floor", title = "/ dgetrf + dgetri floor"),
-    list(kind = "general", method = "solve", title = "/ solve(), general"),
-    list(kind = "positive definite", method = "solve", title = "/ solve(), positive definite"),
-    list(kind = "positive definite", method = "chol2inv", title = "/ chol2inv(chol()), positive definite")
-  ),
-  sqrt = list(
-    list(kind = "general", method = "Schur floor", title = "/ zgees floor, general"),
-    list(kind = "positive definite", method = "eigen floor", title = "/ dsyevd floor, positive definite"),
-    list(kind = "general", method = "expm::sqrtm", title = "/ expm::sqrtm, general"),
-    list(kind = "general", method = "pracma::sqrtm", title = "/ pracma::sqrtm, general")
-  )
-)
+# A panel for each method measured beside Veltrisan, for each kind.
+ratio_panels <- lapply(c(inverse = "inverse", sqrt = "sqrt"), function(routine) {
+  pairs <- unique(timings[timings$routine == routine & timings$method != "Veltrisan", c("kind", "method")])
+  lapply(seq_len(nrow(pairs)), function(i) {
+    list(kind = pairs$kind[i], method = pairs$method[i], title = sprintf("/ %s, %s", pairs$method[i], pairs$kind[i]))
+  })
+})
 # The targets of a panel, from bench/targets.csv, labelled with their bound
 # and the configurations or sizes they hold for.
 targets <- read.csv(file.path("bench", "targets.csv"), comment.char = "#", stringsAsFactors = FALSE)
@@ -155,8 +157,10 @@ panel_targets <- function(routine, panel) {
 }
 for (routine in names(ratio_panels)) {
   file <- file.path(figures, sprintf("ratios-%s.png", routine))
-  png(file, width = 1400, height = 1000, res = 110)
-  par(mfrow = c(2, 2), mar = c(4.5, 4.5, 3, 1), oma = c(2, 0, 2, 0))
+  panels <- length(ratio_panels[[routine]])
+  rows <- ceiling(panels / 3)
+  png(file, width = 1800, height = 500 * rows + 100, res = 110)
+  par(mfrow = c(rows, min(panels, 3)), mar = c(4.5, 4.5, 3, 1), oma = c(2, 0, 2, 0))
   for (panel in ratio_panels[[routine]]) {
     panel$targets <- panel_targets(routine, panel)
     t <- timings[timings$routine == routine & timings$kind == panel$kind & timings$method == panel$method, ]
@@ -180,7 +184,7 @@ for (routine in names(ratio_panels)) {
       lines(s$n, s$ratio, col = config_cols[[cfg]], lwd = 2, type = "b", pch = 20)
     }
   }
-  # One legend for the four panels, below them.
+  # One legend for the panels, below them.
   par(fig = c(0, 1, 0, 1), oma = c(0, 0, 0, 0), mar = c(0, 0, 0, 0), new = TRUE)
   plot.new()
   legend("bottom", legend = c(configs, "target", "parity"), horiz = TRUE, bty = "n", cex = 0.9,

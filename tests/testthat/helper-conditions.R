@@ -1,7 +1,9 @@
 # The four classes every failure of the package carries.
 cpp_classes <- function(type) c(type, "C++Error", "error", "condition")
 
-# Runs `expr`, returning the error condition it signals (or failing).
+# The error condition that `expr` signals, exactly as signalled (or a
+# failure): expect_error() returns it with a `trace` element added, and the
+# condition tests look at its elements.
 catch_error <- function(expr) {
   tryCatch({
     expr
@@ -9,21 +11,9 @@ catch_error <- function(expr) {
   }, error = function(e) e)
 }
 
-# Everything written to R's error console while `expr` runs.
+# Everything written to R's error console while `expr` runs, one string.
 capture_stderr <- function(expr) {
-  path <- tempfile()
-  con <- file(path, open = "wt")
-  sink(con, type = "message")
-  on.exit({
-    sink(type = "message")
-    close(con)
-    unlink(path)
-  })
-  force(expr)
-  sink(type = "message")
-  close(con)
-  on.exit(unlink(path))
-  paste(readLines(path, warn = FALSE), collapse = "\n")
+  paste(utils::capture.output(expr, type = "message"), collapse = "\n")
 }
 
 # Under AddressSanitizer or valgrind the process's resident size says nothing

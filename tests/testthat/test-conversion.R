@@ -37,7 +37,7 @@ test_that("anything without a two-element dim is not a matrix", {
     list = list(1, 2)
   )
   for (name in names(not_matrices)) {
-    e <- catch_error(inverseMatrix(not_matrices[[name]]))
+    e <- expect_error(inverseMatrix(not_matrices[[name]]))
     expect_identical(class(e), cpp_classes("Rcpp::not_a_matrix"), label = name)
     expect_identical(conditionMessage(e), "Not a matrix.", label = name)
   }
