@@ -1,5 +1,8 @@
 # Developer and CI entry points. `make help` lists every rule from its `##`
-# comment; a rule without one fails `make help`. A rule whose scripts run
+# comment; a rule without one fails `make help`. A comment that starts with
+# [ci] makes the rule a step of CI (.ci/run, in this file's order), [ci-summary]
+# a step whose test summary ends CI's output, and [ci-setup] a rule that CI
+# runs first, together with the others so marked. A rule whose scripts run
 # system programs first has tools/system-deps.sh install the ones it lacks
 # (tools/system-programs.csv).
 R ?= R
@@ -16,17 +19,17 @@ SYSTEM_DEPS = bash tools/system-deps.sh $@
 demo: install ## install what is missing, build the package, run the demo
 	$(RSCRIPT) -e 'demo("Veltrisan", package = "Veltrisan", ask = FALSE, echo = TRUE)'
 
-check: deps deps-check check-generated ## build the tarball with its vignettes, R CMD check --as-cran offline (no incoming checks, no PDF manual)
+check: deps deps-check check-generated ## [ci-summary] build the tarball with its vignettes, R CMD check --as-cran offline (no incoming checks, no PDF manual)
 	$(SYSTEM_DEPS)
 	bash tools/check.sh
 
 test: install deps-check ## install the package and run the test suite
 	$(RSCRIPT) tools/run-tests.R
 
-deps: ## install missing or too-old Rcpp and RcppArmadillo (all that running needs)
+deps: ## [ci-setup] install missing or too-old Rcpp and RcppArmadillo (all that running needs)
 	$(RSCRIPT) tools/deps.R run
 
-deps-check: ## install the test, vignette and documentation tools (DESCRIPTION's Suggests, roxygen2)
+deps-check: ## [ci-setup] install the test, vignette and documentation tools (DESCRIPTION's Suggests, roxygen2)
 	$(RSCRIPT) tools/deps.R check
 
 document: deps deps-check ## regenerate the Rcpp glue, NAMESPACE and man/
@@ -49,13 +52,13 @@ readme: deps-check ## knit README.Rmd into README.md (its figures come from benc
 check-generated: deps deps-check ## the committed Rcpp glue, help pages and README.md are up to date
 	bash tools/check-generated.sh
 
-check-links: ## every relative link of README.md names a file; its versions are DESCRIPTION's
+check-links: ## [ci] every relative link of README.md names a file; its versions are DESCRIPTION's
 	$(RSCRIPT) tools/check-links.R README.md
 
 clean: ## remove build/, docs/ and compiled objects
 	rm -rf build docs src/*.o src/*.so
 
-help: ## this list
+help: ## [ci] this list
 	@awk 'BEGIN { FS = ":.*## " } \
 	  /^##@ / { printf "%s:\n", substr($$0, 5); next } \
 	  /^[a-z0-9-]+:.*## / { printf "  make %-22s %s\n", $$1, $$2; next } \
@@ -63,7 +66,7 @@ help: ## this list
 	  END { if (bad != "") { printf "make help: rules without a ## comment:%s\n", bad; exit 1 } }' $(MAKEFILE_LIST)
 
 ##@ Reliability (reliability/)
-reliability: sanitize sanitize-clang gctorture fuzz memfault soak ## sanitize (gcc and clang), gctorture, fuzz, memfault and soak
+reliability: sanitize sanitize-clang gctorture fuzz memfault soak ## [ci] sanitize (gcc and clang), gctorture, fuzz, memfault and soak
 
 sanitize: deps deps-check ## the test suite and fuzz loop under ASan and UBSan, built with gcc
 	bash reliability/sanitize.sh gcc
@@ -72,7 +75,7 @@ sanitize-clang: deps deps-check ## the same, built with clang-19
 	$(SYSTEM_DEPS)
 	bash reliability/sanitize.sh clang
 
-sanitize-libcxx: deps deps-check ## the same, built with clang-19 and libc++, with Rcpp and RcppArmadillo built (or reused) as check-libcxx builds them
+sanitize-libcxx: deps deps-check ## [ci] the same, built with clang-19 and libc++, with Rcpp and RcppArmadillo built (or reused) as check-libcxx builds them
 	$(SYSTEM_DEPS)
 	bash platforms/check-libcxx.sh deps
 	bash reliability/sanitize.sh libcxx
@@ -92,22 +95,22 @@ soak: install ## 100000 calls: memory and resident size stay flat
 route-edges: install deps-bench ## residuals either side of every route threshold, at scales 1, 1e-8 and 1e-14, beside solve() and expm::sqrtm (run by hand)
 	$(RSCRIPT) reliability/route-edges.R
 
-valgrind: install deps-check ## the test suite under valgrind memcheck
+valgrind: install deps-check ## [ci] the test suite under valgrind memcheck
 	$(SYSTEM_DEPS)
 	bash reliability/valgrind.sh
 
-deps-coverage: deps ## install covr
+deps-coverage: deps ## [ci-setup] install covr
 	$(RSCRIPT) tools/deps.R coverage
 
-coverage: deps deps-check deps-coverage ## line coverage of src/ and R/ by the test suite (report in build/coverage/)
+coverage: deps deps-check deps-coverage ## [ci] line coverage of src/ and R/ by the test suite (report in build/coverage/)
 	$(RSCRIPT) tools/coverage.R
 
 ##@ Platforms (platforms/)
-warnings: deps ## compile src/ with -Wall -Wextra -pedantic under gcc and clang, and with gcc's LTO: no warning
+warnings: deps ## [ci] compile src/ with -Wall -Wextra -pedantic under gcc and clang, and with gcc's LTO: no warning
 	$(SYSTEM_DEPS)
 	bash platforms/warnings.sh
 
-test-blas: install deps-check ## the test suite on reference BLAS, OpenBLAS (1 thread, every core), ATLAS and BLIS
+test-blas: install deps-check ## [ci] the test suite on reference BLAS, OpenBLAS (1 thread, every core), ATLAS and BLIS
 	bash platforms/test-blas.sh
 
 test-openblas: install deps-check ## the same on the two OpenBLAS configurations only
@@ -116,19 +119,19 @@ test-openblas: install deps-check ## the same on the two OpenBLAS configurations
 compare-builds: install ## results bit-identical to the parent commit's build on every test-blas configuration
 	bash platforms/compare-builds.sh
 
-check-libcxx: deps deps-check ## Rcpp, RcppArmadillo and the package built with clang-19 and libc++: suite and examples
+check-libcxx: deps deps-check ## [ci] Rcpp, RcppArmadillo and the package built with clang-19 and libc++: suite and examples
 	$(SYSTEM_DEPS)
 	bash platforms/check-libcxx.sh
 
-check-arm64: ## suite and examples on an emulated arm64 Debian unstable root (root only)
+check-arm64: ## [ci] suite and examples on an emulated arm64 Debian unstable root (root only)
 	$(SYSTEM_DEPS)
 	bash platforms/check-arm64.sh
 
-check-windows: deps ## src/ compiled and Veltrisan.dll linked by MinGW-w64 (MSVCRT and UCRT), C runtime probed under wine (root only)
+check-windows: deps ## [ci] src/ compiled and Veltrisan.dll linked by MinGW-w64 (MSVCRT and UCRT), C runtime probed under wine (root only)
 	$(SYSTEM_DEPS)
 	bash platforms/check-windows.sh
 
-check-current-r: ## make demo and make check in a fresh Debian unstable root (root only)
+check-current-r: ## [ci] make demo and make check in a fresh Debian unstable root (root only)
 	$(SYSTEM_DEPS)
 	bash platforms/fresh-debian.sh unstable
 
@@ -136,26 +139,8 @@ check-debian13: ## the same in a fresh Debian 13 root
 	$(SYSTEM_DEPS)
 	bash platforms/fresh-debian.sh trixie
 
-##@ Site and benchmarks
-deps-site: deps ## install pkgdown and what it needs
-	$(RSCRIPT) tools/deps.R website
-
-# The site needs the package installed: reference examples and articles run
-# it. pkgdown's JavaScript libraries come from a private cache that
-# tools/site-assets.R fills from npm (see _pkgdown.yml).
-SITE_CACHE = R_USER_CACHE_DIR="$(CURDIR)/build/site-cache"
-site: install deps-site ## the pkgdown site in docs/ (reference, articles, changelog)
-	$(SYSTEM_DEPS)
-	rm -rf docs
-	$(SITE_CACHE) $(RSCRIPT) tools/site-assets.R
-	$(SITE_CACHE) $(RSCRIPT) -e 'pkgdown::build_site(".", preview = FALSE, new_process = FALSE, install = FALSE)'
-	$(RSCRIPT) tools/site-readme-links.R docs
-
-site-test: ## open every page of docs/ in headless Chromium: JS errors, links, examples
-	$(SYSTEM_DEPS)
-	bash tools/site-test.sh
-
-deps-bench: deps ## install the benchmarks' peers and timer
+##@ Benchmarks (bench/)
+deps-bench: deps ## [ci-setup] install the benchmarks' peers and timer
 	$(RSCRIPT) tools/deps.R bench
 
 bench: install deps-bench ## benchmarks against peers and LAPACK floors (bench/results/)
@@ -165,13 +150,13 @@ bench: install deps-bench ## benchmarks against peers and LAPACK floors (bench/r
 bench-residuals: install deps-bench ## the square roots' residuals of a full run alone, on its matrices, REF, 1T and MT (bench/results/residuals-*.csv)
 	bash bench/run.sh residuals
 
-bench-quick: install deps-bench ## the same script on the smallest sizes (build/bench-quick/)
+bench-quick: install deps-bench ## [ci] bench/run.sh on the smallest sizes, reference BLAS only (build/bench-quick/)
 	bash bench/run.sh quick
 
 # The guard's counts hold for reference BLAS with one thread.
 REFERENCE_BLAS = R_LD_LIBRARY_PATH="$$(bash tools/blas-lib.sh reference):$$($(R) RHOME)/lib" OPENBLAS_NUM_THREADS=1
 
-perf-guard: install ## instruction counts per call under callgrind, and page faults per call, against committed bounds
+perf-guard: install ## [ci] instruction counts per call under callgrind, and page faults per call, against committed bounds
 	$(SYSTEM_DEPS)
 	$(REFERENCE_BLAS) $(RSCRIPT) bench/perf-guard.R
 
@@ -182,3 +167,22 @@ perf-guard-record: install ## measure the guard's counts anew and write them and
 perf-guard-toolchains: install ## the guard on Rcpp and the package rebuilt by clang-19, each with and without an extra argument copy (bench/results/perf-guard-toolchains/)
 	$(SYSTEM_DEPS)
 	$(REFERENCE_BLAS) bash bench/perf-guard-toolchains.sh
+
+##@ Site (built last by CI: it shows the results of the steps before it)
+deps-site: deps ## [ci-setup] install pkgdown and what it needs
+	$(RSCRIPT) tools/deps.R website
+
+# The site needs the package installed: reference examples and articles run
+# it. pkgdown's JavaScript libraries come from a private cache that
+# tools/site-assets.R fills from npm (see _pkgdown.yml).
+SITE_CACHE = R_USER_CACHE_DIR="$(CURDIR)/build/site-cache"
+site: install deps-site ## [ci] the pkgdown site in docs/ (reference, articles, changelog)
+	$(SYSTEM_DEPS)
+	rm -rf docs
+	$(SITE_CACHE) $(RSCRIPT) tools/site-assets.R
+	$(SITE_CACHE) $(RSCRIPT) -e 'pkgdown::build_site(".", preview = FALSE, new_process = FALSE, install = FALSE)'
+	$(RSCRIPT) tools/site-readme-links.R docs
+
+site-test: ## [ci] open every page of docs/ in headless Chromium: JS errors, links, examples
+	$(SYSTEM_DEPS)
+	bash tools/site-test.sh

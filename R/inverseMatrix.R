@@ -16,23 +16,14 @@
 #' The first route below that applies and accepts the matrix is taken; it
 #' decides the last bits of the result.
 #'
-#' 1. 1 x 1: `1 / a`, exactly.
-#' 2. 2 x 2: the closed form `(d, -c, -b, a) / det`, exactly, unless
-#'    `abs(det) < 2^-52`, `abs(det) > 2^52` or `det` is `NaN`.
-#' 3. 3 x 3: the adjugate divided by the determinant, with the same
-#'    determinant bounds, unless the first diagonal element of `X %*% Y`
-#'    differs from 1 by `1e-10` or more.
-#' 4. Diagonal (every off-diagonal element is zero, `-0` included): the
-#'    reciprocals of the diagonal, exactly, without LAPACK.
-#' 5. Upper or lower triangular: LAPACK `dtrtri`; the other triangle of the
-#'    result is exactly zero.
-#' 6. 100 rows or more and symmetric to within `100 * .Machine$double.eps`
-#'    (absolute or relative, at the matrix's own scale: see "Scale" in
-#'    [Veltrisan-package]), with a finite diagonal that is not all tiny:
-#'    LAPACK `dsytrf` and `dsytri` on the lower triangle; the result is
-#'    exactly symmetric and the upper triangle of `X` is not read.
-#' 7. Every other matrix: LU factorisation with partial pivoting, LAPACK
-#'    `dgetrf` and `dgetri`.
+#' ```{r, echo = FALSE, results = "asis"}
+#' routes <- utils::read.csv("inst/routes.csv", fileEncoding = "UTF-8")
+#' routes <- routes[routes$routine == "inverse", ]
+#' cat(sprintf("%d. %s: %s; %s.", seq_len(nrow(routes)), routes$applies, routes$formed_by, routes$promise), sep = "\n")
+#' ```
+#'
+#' "Scale" in [Veltrisan-package] says what "at the matrix's own scale"
+#' means.
 #'
 #' "Exactly" means: equal, bit for bit, to the same formula evaluated in R's
 #' double arithmetic, where each product is rounded before it is added (for

@@ -18,39 +18,26 @@
 #' @section Routes:
 #' The first route that applies is taken:
 #'
-#' 1. 1 x 1: the complex square root of `a + 0i`: `sqrt(4)` is `2+0i`,
-#'    `sqrt(-4)` is `0+2i`, `-Inf` gives `0+Inf i`, `NaN` gives `NaN` in both
-#'    parts.
-#' 2. Diagonal (every off-diagonal element is zero, `-0` included): the
-#'    square roots of the diagonal, as for 1 x 1; every off-diagonal element
-#'    of the result is exactly `0+0i`. No LAPACK call.
+#' ```{r, echo = FALSE, results = "asis"}
+#' routes <- utils::read.csv("inst/routes.csv", fileEncoding = "UTF-8")
+#' routes <- routes[routes$routine == "sqrt", ]
+#' cat(sprintf("%d. %s: %s; %s.", seq_len(nrow(routes)), routes$applies, routes$formed_by, routes$promise), sep = "\n")
+#' ```
 #'
-#'    Routes 1 and 2 give the C library's `csqrt()` of `d + 0i`, bit for
-#'    bit, with every C++ library: a negative `d` gives a real part of
-#'    exactly 0, as R's own `sqrt(as.complex(d))` does. (LLVM's libc++, the
-#'    C++ library of macOS, would leave about `6e-17` times the root in it;
-#'    those elements are computed by `csqrt()` itself.) On Windows the C
-#'    library is MinGW-w64's: its `csqrt()` was measured equal to glibc's,
-#'    bit for bit, on every real argument and every special value of C's
-#'    Annex G (zeros, negatives, extremes, `NaN`, infinities), with both the
-#'    MSVCRT and the UCRT runtime.
-#' 3. Order 4 or more and plausibly symmetric positive definite (a positive,
-#'    finite diagonal that is not all tiny; each element below the diagonal
-#'    smaller than the largest diagonal element, within
-#'    `100 * .Machine$double.eps` of its mirror (absolutely or relatively, at
-#'    the matrix's own scale: see "Scale" in [Veltrisan-package]), and less
-#'    than half the sum
-#'    of the two diagonal elements it couples): an eigen-decomposition of the
-#'    upper triangle (LAPACK `dsyevd`, then `dsyev`). The lower triangle is
-#'    not read. If every eigenvalue is positive the result is
-#'    `V diag(sqrt(lambda)) t(V)` with **imaginary parts exactly zero**;
-#'    otherwise the route is dropped silently for the next one.
-#' 4. Every other matrix: the complex Schur decomposition (LAPACK `zgees`)
-#'    and the recurrence of Björck and Hammarling (1983) for the root of the
-#'    triangular factor. Imaginary parts are in general
-#'    not exactly zero, even when a real root exists. For an eigenvalue on the
-#'    negative real axis the branch follows the sign of the imaginary part
-#'    that LAPACK computes for it.
+#' "Scale" in [Veltrisan-package] says what "at the matrix's own scale"
+#' means. For an eigenvalue on the negative real axis the Schur route's
+#' branch follows the sign of the imaginary part that LAPACK computes for
+#' it.
+#'
+#' Routes 1 and 2 give the C library's `csqrt()` of `d + 0i`, bit for
+#' bit, with every C++ library: a negative `d` gives a real part of
+#' exactly 0, as R's own `sqrt(as.complex(d))` does. (LLVM's libc++, the
+#' C++ library of macOS, would leave about `6e-17` times the root in it;
+#' those elements are computed by `csqrt()` itself.) On Windows the C
+#' library is MinGW-w64's: its `csqrt()` was measured equal to glibc's,
+#' bit for bit, on every real argument and every special value of C's
+#' Annex G (zeros, negatives, extremes, `NaN`, infinities), with both the
+#' MSVCRT and the UCRT runtime.
 #'
 #' What the result is for other matrices, and what neither routine promises,
 #' is under "What the routes do not promise" in [Veltrisan-package].

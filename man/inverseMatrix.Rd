@@ -26,24 +26,17 @@ precision, through 'Armadillo' \code{inv()} over R's LAPACK.
 The first route below that applies and accepts the matrix is taken; it
 decides the last bits of the result.
 \enumerate{
-\item 1 x 1: \code{1 / a}, exactly.
-\item 2 x 2: the closed form \verb{(d, -c, -b, a) / det}, exactly, unless
-\code{abs(det) < 2^-52}, \code{abs(det) > 2^52} or \code{det} is \code{NaN}.
-\item 3 x 3: the adjugate divided by the determinant, with the same
-determinant bounds, unless the first diagonal element of \code{X \%*\% Y}
-differs from 1 by \code{1e-10} or more.
-\item Diagonal (every off-diagonal element is zero, \code{-0} included): the
-reciprocals of the diagonal, exactly, without LAPACK.
-\item Upper or lower triangular: LAPACK \code{dtrtri}; the other triangle of the
-result is exactly zero.
-\item 100 rows or more and symmetric to within \code{100 * .Machine$double.eps}
-(absolute or relative, at the matrix's own scale: see "Scale" in
-\link{Veltrisan-package}), with a finite diagonal that is not all tiny:
-LAPACK \code{dsytrf} and \code{dsytri} on the lower triangle; the result is
-exactly symmetric and the upper triangle of \code{X} is not read.
-\item Every other matrix: LU factorisation with partial pivoting, LAPACK
-\code{dgetrf} and \code{dgetri}.
+\item 1 x 1: \code{1 / a}; bit-exact.
+\item 2 x 2, unless \code{abs(det) < 2^-52}, \code{abs(det) > 2^52} or \code{det} is \code{NaN}: the closed form \verb{(d, -c, -b, a) / det}; bit-exact.
+\item 3 x 3, with the same determinant bounds, unless the first diagonal element of \code{X \%*\% Y} differs from 1 by \code{1e-10} or more: the adjugate divided by the determinant; bit-exact.
+\item diagonal (every off-diagonal element is zero, \code{-0} included): the reciprocals of the diagonal, without LAPACK; bit-exact.
+\item upper or lower triangular: LAPACK \code{dtrtri}; the other triangle of the result is exactly zero.
+\item 100 rows or more, symmetric to within \code{100 * .Machine$double.eps} (absolute or relative, at the matrix's own scale), with a finite diagonal that is not all tiny: LAPACK \code{dsytrf} and \code{dsytri} on the lower triangle, the upper one not read; exactly symmetric.
+\item every other matrix: LU factorisation with partial pivoting, LAPACK \code{dgetrf} and \code{dgetri}; LAPACK's accuracy.
 }
+
+"Scale" in \link{Veltrisan-package} says what "at the matrix's own scale"
+means.
 
 "Exactly" means: equal, bit for bit, to the same formula evaluated in R's
 double arithmetic, where each product is rounded before it is added (for

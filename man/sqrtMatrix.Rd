@@ -28,12 +28,16 @@ negative eigenvalues has no real square root.
 
 The first route that applies is taken:
 \enumerate{
-\item 1 x 1: the complex square root of \code{a + 0i}: \code{sqrt(4)} is \code{2+0i},
-\code{sqrt(-4)} is \code{0+2i}, \code{-Inf} gives \verb{0+Inf i}, \code{NaN} gives \code{NaN} in both
-parts.
-\item Diagonal (every off-diagonal element is zero, \code{-0} included): the
-square roots of the diagonal, as for 1 x 1; every off-diagonal element
-of the result is exactly \code{0+0i}. No LAPACK call.
+\item 1 x 1: the complex square root of \code{a + 0i}: \code{sqrt(4)} is \code{2+0i}, \code{sqrt(-4)} is \code{0+2i}, \code{-Inf} gives \verb{0+Inf i}, \code{NaN} gives \code{NaN} in both parts; bit-exact.
+\item diagonal (every off-diagonal element is zero, \code{-0} included): the square roots of the diagonal, as for 1 x 1, without LAPACK; bit-exact; every off-diagonal element is exactly \code{0+0i}.
+\item order 4 or more and plausibly symmetric positive definite: a positive, finite diagonal that is not all tiny; each element below the diagonal smaller than the largest diagonal element, within \code{100 * .Machine$double.eps} of its mirror (absolutely or relatively, at the matrix's own scale) and less than half the sum of the two diagonal elements it couples; and every eigenvalue positive (otherwise the next route, silently): \verb{V diag(sqrt(lambda)) t(V)} from an eigen-decomposition of the upper triangle (LAPACK \code{dsyevd}, then \code{dsyev}), the lower one not read; imaginary parts exactly zero.
+\item every other matrix: the complex Schur decomposition (LAPACK \code{zgees}) and the recurrence of Björck and Hammarling (1983) for the root of the triangular factor; LAPACK's accuracy; imaginary parts in general not exactly zero.
+}
+
+"Scale" in \link{Veltrisan-package} says what "at the matrix's own scale"
+means. For an eigenvalue on the negative real axis the Schur route's
+branch follows the sign of the imaginary part that LAPACK computes for
+it.
 
 Routes 1 and 2 give the C library's \code{csqrt()} of \code{d + 0i}, bit for
 bit, with every C++ library: a negative \code{d} gives a real part of
@@ -44,24 +48,6 @@ library is MinGW-w64's: its \code{csqrt()} was measured equal to glibc's,
 bit for bit, on every real argument and every special value of C's
 Annex G (zeros, negatives, extremes, \code{NaN}, infinities), with both the
 MSVCRT and the UCRT runtime.
-\item Order 4 or more and plausibly symmetric positive definite (a positive,
-finite diagonal that is not all tiny; each element below the diagonal
-smaller than the largest diagonal element, within
-\code{100 * .Machine$double.eps} of its mirror (absolutely or relatively, at
-the matrix's own scale: see "Scale" in \link{Veltrisan-package}), and less
-than half the sum
-of the two diagonal elements it couples): an eigen-decomposition of the
-upper triangle (LAPACK \code{dsyevd}, then \code{dsyev}). The lower triangle is
-not read. If every eigenvalue is positive the result is
-\verb{V diag(sqrt(lambda)) t(V)} with \strong{imaginary parts exactly zero};
-otherwise the route is dropped silently for the next one.
-\item Every other matrix: the complex Schur decomposition (LAPACK \code{zgees})
-and the recurrence of Björck and Hammarling (1983) for the root of the
-triangular factor. Imaginary parts are in general
-not exactly zero, even when a real root exists. For an eigenvalue on the
-negative real axis the branch follows the sign of the imaginary part
-that LAPACK computes for it.
-}
 
 What the result is for other matrices, and what neither routine promises,
 is under "What the routes do not promise" in \link{Veltrisan-package}.
