@@ -154,7 +154,7 @@ bench-quick: install deps-bench ## [ci] bench/run.sh on the smallest sizes, refe
 	bash bench/run.sh quick
 
 # The guard's counts hold for reference BLAS with one thread.
-REFERENCE_BLAS = R_LD_LIBRARY_PATH="$$(bash tools/blas-lib.sh reference):$$($(R) RHOME)/lib" OPENBLAS_NUM_THREADS=1
+REFERENCE_BLAS = env $$(bash tools/blas-lib.sh --env reference)
 
 perf-guard: install ## [ci] instruction counts per call under callgrind, and page faults per call, against committed bounds
 	$(SYSTEM_DEPS)

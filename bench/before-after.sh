@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Times two commits' builds of the package against each other in one R
-# process per BLAS configuration (bench/before-after.R): reference BLAS,
-# then OpenBLAS with one thread and with every core, one configuration at
-# a time. Each build is installed from a worktree of its commit into
+# process per BLAS configuration (bench/before-after.R), the benchmark's
+# configurations of tools/blas-configs.csv, one at a time. Each build is installed from a worktree of its commit into
 # build/before-after/; the results go to OUTDIR/before-after-CONFIG.csv.
 # Usage: bash bench/before-after.sh [BEFORE [AFTER [OUTDIR]]]
 #   (defaults: HEAD's parent, HEAD, build/before-after)
@@ -27,15 +26,13 @@ for side in before after; do
   echo "before-after: $side = $commit ($(git rev-parse --short "$commit"))"
 done
 
-ref_path="$(bash tools/blas-lib.sh reference):$(R RHOME)/lib"
-ob_path="$(bash tools/blas-lib.sh openblas):$(R RHOME)/lib"
+# The benchmark's configurations of tools/blas-configs.csv, one at a time.
 # Reference BLAS is slow at the largest sizes: fewer of them there.
-R_LD_LIBRARY_PATH="$ref_path" OPENBLAS_NUM_THREADS=1 \
-  BEFORE_AFTER_INVERSE=${BEFORE_AFTER_INVERSE-500,1000} BEFORE_AFTER_SQRT=${BEFORE_AFTER_SQRT-500} \
-  Rscript bench/before-after.R "$work/before" "$work/after" REF "$out/before-after-REF.csv"
-for config in 1T MT; do
-  threads=1
-  [ "$config" = MT ] && threads=$(nproc)
-  R_LD_LIBRARY_PATH="$ob_path" OPENBLAS_NUM_THREADS=$threads \
-    Rscript bench/before-after.R "$work/before" "$work/after" "$config" "$out/before-after-$config.csv"
-done
+while read -r config label; do
+  vars=$(bash tools/blas-lib.sh --env "$config" </dev/null | paste -sd ' ' -)
+  sizes=()
+  [ "$config" = reference ] &&
+    sizes=("BEFORE_AFTER_INVERSE=${BEFORE_AFTER_INVERSE-500,1000}" "BEFORE_AFTER_SQRT=${BEFORE_AFTER_SQRT-500}")
+  # shellcheck disable=SC2086
+  env $vars "${sizes[@]}" Rscript bench/before-after.R "$work/before" "$work/after" "$label" "$out/before-after-$label.csv" </dev/null
+done < <(bash tools/blas-lib.sh --configs --bench)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs bench/bench.R on reference BLAS and, for the full run, on Debian's
 # OpenBLAS (installed, or unpacked by tools/blas-lib.sh) with one thread
-# and with all cores; then bench/memory.R for each, and writes the report.
-# The BLAS is chosen per run through R_LD_LIBRARY_PATH, without touching
-# the system's alternatives. The residuals mode recomputes only the square
+# and with all cores, the configurations of tools/blas-configs.csv that
+# have a benchmark label (REF, 1T, MT); then bench/memory.R for each, and
+# writes the report. The BLAS is chosen per run through R_LD_LIBRARY_PATH,
+# without touching the system's alternatives. The residuals mode recomputes only the square
 # roots' residuals of a full run, on the same matrices, for the same three
 # configurations.
 # BENCH_SIDE_BY_SIDE=1 runs the three configurations' timings at once
@@ -21,20 +22,27 @@ else
   rm -f "$out"/timings-*.csv "$out"/residuals-*.csv "$out"/memory-*.csv "$out"/tail-*.csv
 fi
 
-ref_path="$(bash tools/blas-lib.sh reference):$(R RHOME)/lib"
-configs=(REF)
-[ "$mode" = quick ] || { ob_path="$(bash tools/blas-lib.sh openblas):$(R RHOME)/lib"; configs+=(1T MT); }
+# Label and environment of each configuration; the quick run takes the first.
+labels=() envs=()
+while read -r config label; do
+  labels+=("$label")
+  envs+=("$(bash tools/blas-lib.sh --env "$config" </dev/null | paste -sd ' ' -)")
+done < <(bash tools/blas-lib.sh --configs --bench)
+[ ${#labels[@]} -gt 0 ] || { echo "bench: no benchmark configuration in tools/blas-configs.csv" >&2; exit 1; }
+[ "$mode" != quick ] || labels=("${labels[0]}")
+configs=("${labels[@]}")
 side_by_side=${BENCH_SIDE_BY_SIDE:-}
-# Runs one configuration's script: bench.R or memory.R with its arguments.
+# Runs one configuration's script (bench.R or memory.R with its arguments).
+# Side by side, a configuration on every core leaves two of them free.
 run() {
-  local config=$1 path=$ref_path threads=1
+  local label=$1 i vars
   shift
-  [ "$config" = REF ] || path=$ob_path
-  if [ "$config" = MT ]; then
-    threads=$(nproc)
-    [ -z "$side_by_side" ] || threads=$((threads > 3 ? threads - 2 : 1))
+  for i in "${!labels[@]}"; do [ "${labels[$i]}" = "$label" ] && vars=${envs[$i]}; done
+  if [ -n "$side_by_side" ] && [[ " $vars " == *" OPENBLAS_NUM_THREADS=$(nproc) "* ]] && [ "$(nproc)" -gt 3 ]; then
+    vars="$vars OPENBLAS_NUM_THREADS=$(($(nproc) - 2)) BLIS_NUM_THREADS=$(($(nproc) - 2))"
   fi
-  R_LD_LIBRARY_PATH="$path" OPENBLAS_NUM_THREADS=$threads Rscript "$@"
+  # shellcheck disable=SC2086
+  env $vars Rscript "$@"
 }
 if [ -n "$side_by_side" ]; then
   pids=()

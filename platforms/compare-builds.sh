@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the package at another commit (default: the parent of HEAD) into
 # build/compare/, then runs platforms/compare-results.R with that build and
-# with the installed one under each BLAS configuration of make test-blas,
+# with the installed one under each BLAS configuration (tools/blas-configs.csv),
 # and fails unless every result is identical, bit for bit.
 # Usage: bash platforms/compare-builds.sh [COMMIT]
 set -euo pipefail
@@ -15,20 +15,13 @@ trap 'git worktree remove --force "$work/src"' EXIT
 R CMD INSTALL --no-test-load -l "$work/lib" "$work/src" >"$work/install.log" 2>&1 ||
   { tail -20 "$work/install.log" >&2; exit 1; }
 status=0
-for config in reference openblas-1 openblas-all atlas blis; do
-  threads=1
-  case "$config" in
-    reference) lib=reference ;;
-    openblas-1) lib=openblas ;;
-    openblas-all) lib=openblas; threads=$(nproc) ;;
-    atlas) lib=atlas ;;
-    blis) lib=blis ;;
-  esac
-  path="$(bash tools/blas-lib.sh "$lib"):$(R RHOME)/lib"
+mapfile -t configs < <(bash tools/blas-lib.sh --configs)
+for config in "${configs[@]}"; do
+  vars=$(bash tools/blas-lib.sh --env "$config")
   for build in "$ref" installed; do
     libs=; [ "$build" = installed ] || libs=$work/lib
-    R_LIBS=$libs R_LD_LIBRARY_PATH="$path" OPENBLAS_NUM_THREADS=$threads BLIS_NUM_THREADS=$threads \
-      Rscript platforms/compare-results.R "$work/$config-${build//[^A-Za-z0-9]/_}.txt"
+    # shellcheck disable=SC2086
+    env R_LIBS="$libs" $vars Rscript platforms/compare-results.R "$work/$config-${build//[^A-Za-z0-9]/_}.txt"
   done
   if diff "$work/$config-${ref//[^A-Za-z0-9]/_}.txt" "$work/$config-installed.txt" >/dev/null; then
     echo "compare-builds: $config: $(wc -l <"$work/$config-installed.txt") results identical to $ref's"

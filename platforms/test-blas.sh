@@ -1,30 +1,23 @@
 #!/usr/bin/env bash
-# Runs the test suite once for each BLAS configuration, loading the library
-# per process through R_LD_LIBRARY_PATH (tools/blas-lib.sh), and checks
-# first that R has loaded the intended BLAS and LAPACK.
-#   reference, openblas-1 (one thread), openblas-all (every core), atlas, blis
-# Usage: bash platforms/test-blas.sh [CONFIG ...]   (default: all five)
+# Runs the test suite once for each BLAS configuration of
+# tools/blas-configs.csv, loading the library per process through
+# R_LD_LIBRARY_PATH (tools/blas-lib.sh), and checks first that R has loaded
+# the intended BLAS and LAPACK.
+# Usage: bash platforms/test-blas.sh [CONFIG ...]   (default: every one)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 configs=("$@")
-[ ${#configs[@]} -gt 0 ] || configs=(reference openblas-1 openblas-all atlas blis)
+[ ${#configs[@]} -gt 0 ] || mapfile -t configs < <(bash tools/blas-lib.sh --configs)
 mkdir -p build
 status=0
 results=()
 for config in "${configs[@]}"; do
-  threads=1
-  case "$config" in
-    reference) lib=reference; blas=/blas/libblas; lapack=/lapack/liblapack ;;
-    openblas-1) lib=openblas; blas=openblas; lapack=openblas ;;
-    openblas-all) lib=openblas; blas=openblas; lapack=openblas; threads=$(nproc) ;;
-    atlas) lib=atlas; blas=atlas; lapack=atlas ;;
-    blis) lib=blis; blas=blis; lapack=/lapack/liblapack ;;
-    *) echo "test-blas: unknown configuration '$config'" >&2; exit 2 ;;
-  esac
+  vars=$(bash tools/blas-lib.sh --env "$config")
+  match=$(bash tools/blas-lib.sh --match "$config")
+  { read -r blas; read -r lapack; } <<< "$match"
   echo "=== test suite on $config ==="
-  path=$(bash tools/blas-lib.sh "$lib")
-  export R_LD_LIBRARY_PATH="$path:$(R RHOME)/lib" OPENBLAS_NUM_THREADS=$threads BLIS_NUM_THREADS=$threads
+  while read -r var; do export "${var?}"; done <<< "$vars"
   t0=$SECONDS
   if Rscript -e 'blas <- extSoftVersion()[["BLAS"]]; lapack <- La_library()
       cat("BLAS:", blas, "\nLAPACK:", lapack, "\n")

@@ -8,8 +8,38 @@
 #   atlas      ATLAS, with its own LAPACK
 #   blis       BLIS, pthread build, over the reference LAPACK
 # Usage: bash tools/blas-lib.sh NAME
+# The configurations of tools/blas-configs.csv (a library and its threads):
+#   bash tools/blas-lib.sh --configs [--bench]   their names (--bench: the
+#                                                 benchmark's, as CONFIG LABEL)
+#   bash tools/blas-lib.sh --env CONFIG          its environment, one
+#                                                 NAME=VALUE a line, for env(1)
+#   bash tools/blas-lib.sh --match CONFIG        what R's BLAS and LAPACK
+#                                                 paths contain, on two lines
 set -euo pipefail
 cd "$(dirname "$0")/.."
+table=tools/blas-configs.csv
+row() {
+  awk -F, -v c="$1" '$1 == c { print; found = 1 } END { if (!found) exit 1 }' "$table" ||
+    { echo "blas-lib: unknown configuration '$1' (see $table)" >&2; exit 2; }
+}
+case "${1:-}" in
+  --configs)
+    if [ "${2:-}" = --bench ]; then
+      awk -F, '!/^#/ && $1 != "config" && $4 != "" { print $1, $4 }' "$table"
+    else
+      awk -F, '!/^#/ && $1 != "config" { print $1 }' "$table"
+    fi
+    exit 0 ;;
+  --env | --match)
+    line=$(row "${2:?usage: tools/blas-lib.sh $1 CONFIG}")
+    IFS=, read -r _ library threads _ blas_match lapack_match <<< "$line"
+    if [ "$1" = --match ]; then printf '%s\n%s\n' "$blas_match" "$lapack_match"; exit 0; fi
+    [ "$threads" = all ] && threads=$(nproc)
+    echo "R_LD_LIBRARY_PATH=$(bash "$0" "$library"):$(R RHOME)/lib"
+    echo "OPENBLAS_NUM_THREADS=$threads"
+    echo "BLIS_NUM_THREADS=$threads"
+    exit 0 ;;
+esac
 name=${1:?usage: tools/blas-lib.sh reference|openblas|atlas|blis}
 multiarch=$(gcc -print-multiarch)
 sys=/usr/lib/$multiarch
