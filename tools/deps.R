@@ -18,6 +18,8 @@
 # Every version comes from DESCRIPTION: the run group is Imports and
 # LinkingTo, the check group is Suggests and the roxygen2 that wrote man/,
 # and each tool group is the r-lib field Config/Needs/<group>.
+# base R's read.dcf(), not desc: this script installs the packages, desc
+# among them, on a machine that has none of them yet.
 description <- read.dcf("DESCRIPTION")[1, ]
 field <- function(name) if (name %in% names(description)) description[[name]] else ""
 # "pkgA (>= 1.2), pkgB" gives c(pkgA = "1.2", pkgB = "0").

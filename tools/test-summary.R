@@ -1,3 +1,5 @@
+# Written here, not taken from rcmdcheck: rcmdcheck prints no "N passed,
+# N failed" line, which CI's closing summary must be.
 # Reads testthat's closing line from the test output of R CMD check (or of
 # any testthat run saved to a file) and prints "N passed, N failed".
 # Usage: Rscript tools/test-summary.R DIR_OR_FILE
