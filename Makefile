@@ -95,6 +95,13 @@ soak: install ## 100000 calls: memory and resident size stay flat
 route-edges: install deps-bench ## residuals either side of every route threshold, at scales 1, 1e-8 and 1e-14, beside solve() and expm::sqrtm (run by hand)
 	$(RSCRIPT) reliability/route-edges.R
 
+warnings: deps ## [ci] compile src/ with -Wall -Wextra -pedantic under gcc and clang, and with gcc's LTO: no warning
+	$(SYSTEM_DEPS)
+	bash reliability/warnings.sh
+
+compare-builds: install ## results bit-identical to the parent commit's build on every test-blas configuration
+	bash reliability/compare-builds.sh
+
 valgrind: install deps-check ## [ci] the test suite under valgrind memcheck
 	$(SYSTEM_DEPS)
 	bash reliability/valgrind.sh
@@ -106,18 +113,11 @@ coverage: deps deps-check deps-coverage ## [ci] line coverage of src/ and R/ by 
 	$(RSCRIPT) tools/coverage.R
 
 ##@ Platforms (platforms/)
-warnings: deps ## [ci] compile src/ with -Wall -Wextra -pedantic under gcc and clang, and with gcc's LTO: no warning
-	$(SYSTEM_DEPS)
-	bash platforms/warnings.sh
-
 test-blas: install deps-check ## [ci] the test suite on reference BLAS, OpenBLAS (1 thread, every core), ATLAS and BLIS
 	bash platforms/test-blas.sh
 
 test-openblas: install deps-check ## the same on the two OpenBLAS configurations only
 	bash platforms/test-blas.sh openblas-1 openblas-all
-
-compare-builds: install ## results bit-identical to the parent commit's build on every test-blas configuration
-	bash platforms/compare-builds.sh
 
 check-libcxx: deps deps-check ## [ci] Rcpp, RcppArmadillo and the package built with clang-19 and libc++: suite and examples
 	$(SYSTEM_DEPS)
@@ -168,21 +168,21 @@ perf-guard-toolchains: install ## the guard on Rcpp and the package rebuilt by c
 	$(SYSTEM_DEPS)
 	$(REFERENCE_BLAS) bash bench/perf-guard-toolchains.sh
 
-##@ Site (built last by CI: it shows the results of the steps before it)
+##@ Site (pkgdown/; built last by CI: it shows the results of the steps before it)
 deps-site: deps ## [ci-setup] install pkgdown and what it needs
 	$(RSCRIPT) tools/deps.R website
 
 # The site needs the package installed: reference examples and articles run
 # it. pkgdown's JavaScript libraries come from a private cache that
-# tools/site-assets.R fills from npm (see _pkgdown.yml).
+# pkgdown/site-assets.R fills from npm (see _pkgdown.yml).
 SITE_CACHE = R_USER_CACHE_DIR="$(CURDIR)/build/site-cache"
 site: install deps-site ## [ci] the pkgdown site in docs/ (reference, articles, changelog)
 	$(SYSTEM_DEPS)
 	rm -rf docs
-	$(SITE_CACHE) $(RSCRIPT) tools/site-assets.R
+	$(SITE_CACHE) $(RSCRIPT) pkgdown/site-assets.R
 	$(SITE_CACHE) $(RSCRIPT) -e 'pkgdown::build_site(".", preview = FALSE, new_process = FALSE, install = FALSE)'
-	$(RSCRIPT) tools/site-readme-links.R docs
+	$(RSCRIPT) pkgdown/site-readme-links.R docs
 
 site-test: ## [ci] open every page of docs/ in headless Chromium: JS errors, links, examples
 	$(SYSTEM_DEPS)
-	bash tools/site-test.sh
+	bash pkgdown/site-test.sh

@@ -39,7 +39,7 @@ before <- build_of(args[1])
 after <- build_of(args[2])
 
 build <- file.path(tempdir(), "veltrisan-before-after")
-source(file.path("tools", "build-floors.R"))
+source(file.path("bench", "build-floors.R"))
 build_floors(build)
 floors <- dyn.load(file.path(build, "floors.so"))
 floor_lu <- getNativeSymbolInfo("floor_lu_inverse", floors)

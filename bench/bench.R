@@ -35,7 +35,7 @@ cat(sprintf("bench (%s, %s): BLAS %s, LAPACK %s, OPENBLAS_NUM_THREADS=%s\n",
 
 # --- helpers compiled for the benchmark only --------------------------------
 build <- file.path(tempdir(), "veltrisan-bench")
-source(file.path("tools", "build-floors.R"))
+source(file.path("bench", "build-floors.R"))
 build_floors(build)
 floors <- dyn.load(file.path(build, "floors.so"))
 native <- function(name) getNativeSymbolInfo(name, floors)

@@ -94,7 +94,7 @@ callable <- function(fun) {
 }
 
 prepare <- function() {
-  source(file.path("tools", "build-floors.R"))
+  source(file.path("bench", "build-floors.R"))
   build_floors(build)
   # Compiled once here, outside valgrind.
   env <- new.env()

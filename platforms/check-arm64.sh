@@ -15,12 +15,12 @@
 #
 # The root is kept under $VELTRISAN_CACHE (default ~/.cache/veltrisan), keyed
 # by suite, architecture, mirror and package list, for up to a week
-# (root_cached in tools/debian-root.sh); an incomplete one is never
+# (root_cached in platforms/debian-root.sh); an incomplete one is never
 # reused. Mounts are undone on every exit.
 # Usage (as root): bash platforms/check-arm64.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. tools/debian-root.sh
+. platforms/debian-root.sh
 
 fail() { echo "check-arm64: $*" >&2; exit 1; }
 [ "$(id -u)" = 0 ] || fail "needs root (debootstrap, binfmt_misc, chroot and mounts)"

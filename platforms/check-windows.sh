@@ -14,8 +14,8 @@
 # Usage: bash platforms/check-windows.sh [posix] [ucrt]   (default: both)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# shellcheck source=tools/debian-root.sh
-. tools/debian-root.sh
+# shellcheck source=platforms/debian-root.sh
+. platforms/debian-root.sh
 fail() { echo "check-windows: $*" >&2; exit 1; }
 [ "$(id -u)" = 0 ] || fail "needs root (debootstrap and chroot)"
 stacks=("$@")

@@ -14,7 +14,7 @@
 #   e.g. bash platforms/fresh-debian.sh bookworm "make demo" "make valgrind"
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. tools/debian-root.sh
+. platforms/debian-root.sh
 
 suite=${1:?usage: platforms/fresh-debian.sh SUITE [COMMAND...]}
 shift

@@ -17,7 +17,7 @@ out=$work/$label
 rm -rf "$out"
 mkdir -p "$out"
 fail() { echo "check-windows ($label): $*" >&2; exit 1; }
-. "$src/tools/warning-count.sh"
+. "$src/platforms/warning-count.sh"
 
 cxx=$prefix-g++ cc=$prefix-gcc
 if command -v "$prefix-g++-posix" >/dev/null; then cxx=$prefix-g++-posix cc=$prefix-gcc-posix; fi

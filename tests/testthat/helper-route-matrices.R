@@ -1,7 +1,7 @@
 # Well-conditioned matrices for each route of both routines (the general
 # LU and Schur routes, the symmetric ones, triangular and diagonal, and one
 # symmetric only to a relative 1e-9), of order n and elements of order n.
-# platforms/compare-results.R sources this file too.
+# reliability/compare-results.R sources this file too.
 route_matrices <- function(n, seed) {
   set.seed(seed)
   b <- matrix(rnorm(n * n), n)

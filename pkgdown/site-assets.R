@@ -7,8 +7,8 @@
 # The libraries and their integrity hashes are read from the installed
 # pkgdown. Each file comes from its npm package (`npm pack`) and must match
 # pkgdown's hash, or the run fails. bootstrap-toc is on no registry: its
-# place is taken by tools/site/bootstrap-toc.js.
-# Usage: R_USER_CACHE_DIR=DIR Rscript tools/site-assets.R
+# place is taken by pkgdown/site/bootstrap-toc.js.
+# Usage: R_USER_CACHE_DIR=DIR Rscript pkgdown/site-assets.R
 
 if (!nzchar(Sys.getenv("R_USER_CACHE_DIR"))) stop("set R_USER_CACHE_DIR to a private cache directory")
 
@@ -24,7 +24,7 @@ if (length(calls) == 0) stop("found no cached dependencies in pkgdown ", package
 # cdnjs library name -> npm package; files are under the package's dist/.
 npm_names <- c(headroom = "headroom.js", clipboard.js = "clipboard", fuse.js = "fuse.js",
                autocomplete.js = "autocomplete.js", mark.js = "mark.js")
-own_files <- c(bootstrap.toc.min.js = file.path("tools", "site", "bootstrap-toc.js"))
+own_files <- c(bootstrap.toc.min.js = file.path("pkgdown", "site", "bootstrap-toc.js"))
 
 npm_file <- function(url) {
   parts <- regmatches(url, regexec("ajax/libs/([^/]+)/([^/]+)/(.+)$", url))[[1]]

@@ -1,4 +1,4 @@
-# Shared by platforms/warnings.sh and platforms/windows-build.sh (sourced,
+# Shared by reliability/warnings.sh and platforms/windows-build.sh (sourced,
 # not run).
 #
 # source_flags SRC: sets `extra` to the flags that SRC is compiled with

@@ -6,5 +6,5 @@ cd "$(dirname "$0")/.."
 [ -f docs/index.html ] || { echo "site-test: no site in docs/: run 'make site' first" >&2; exit 1; }
 command -v chromium >/dev/null || [ -n "${CHROMIUM:-}" ] ||
   { echo "site-test: chromium not found ($(bash tools/system-deps.sh --hint chromium), or set CHROMIUM)" >&2; exit 1; }
-(cd tools/site-test && npm ci --silent --no-audit --no-fund)
-node tools/site-test/site-test.mjs docs build/site-screenshots
+(cd pkgdown/site-test && npm ci --silent --no-audit --no-fund)
+node pkgdown/site-test/site-test.mjs docs build/site-screenshots

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the package at another commit (default: the parent of HEAD) into
-# build/compare/, then runs platforms/compare-results.R with that build and
+# build/compare/, then runs reliability/compare-results.R with that build and
 # with the installed one under each BLAS configuration (tools/blas-configs.csv),
 # and fails unless every result is identical, bit for bit.
-# Usage: bash platforms/compare-builds.sh [COMMIT]
+# Usage: bash reliability/compare-builds.sh [COMMIT]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ref=${1:-HEAD~}
@@ -21,7 +21,7 @@ for config in "${configs[@]}"; do
   for build in "$ref" installed; do
     libs=; [ "$build" = installed ] || libs=$work/lib
     # shellcheck disable=SC2086
-    env R_LIBS="$libs" $vars Rscript platforms/compare-results.R "$work/$config-${build//[^A-Za-z0-9]/_}.txt"
+    env R_LIBS="$libs" $vars Rscript reliability/compare-results.R "$work/$config-${build//[^A-Za-z0-9]/_}.txt"
   done
   if diff "$work/$config-${ref//[^A-Za-z0-9]/_}.txt" "$work/$config-installed.txt" >/dev/null; then
     echo "compare-builds: $config: $(wc -l <"$work/$config-installed.txt") results identical to $ref's"

@@ -3,14 +3,14 @@
 # and clang and fails on any warning located in src/. R's, Rcpp's and
 # Armadillo's headers are included as system headers: a warning located in
 # them (or in the C++ library) is theirs, shown but not counted. One
-# source has a flag of its own (source_flags, tools/warning-count.sh).
+# source has a flag of its own (source_flags, platforms/warning-count.sh).
 # Then, as CRAN's LTO check does, builds the shared object with gcc's
 # link-time optimisation (-flto, and -Wodr -Wlto-type-mismatch at the link),
 # which sees across the sources, and fails on any warning about them.
-# Usage: bash platforms/warnings.sh [compiler ...]   (default: g++ clang++-19)
+# Usage: bash reliability/warnings.sh [compiler ...]   (default: g++ clang++-19)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. tools/warning-count.sh
+. platforms/warning-count.sh
 
 compilers=("$@")
 [ ${#compilers[@]} -gt 0 ] || compilers=(g++ "${CLANGXX:-clang++-19}")

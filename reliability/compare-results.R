@@ -1,7 +1,7 @@
 # Prints one digest per result of a fixed set of large and small arguments
 # (every route of both routines, huge-page sizes among them), so that two
 # builds can be compared bit for bit under the same BLAS.
-# Usage: Rscript platforms/compare-results.R OUTFILE
+# Usage: Rscript reliability/compare-results.R OUTFILE
 suppressMessages(library(Veltrisan))
 set.seed(42)
 general <- function(n) matrix(rnorm(n * n), n)

@@ -4,7 +4,7 @@
 # host; on the site's home page, made from the README, they are pointed at the
 # built articles (articles/NAME.html) instead, and the benchmark results at
 # the Benchmarks article. Fails when an article so linked was not built.
-# Usage: Rscript tools/site-readme-links.R [SITE_DIR]   (default docs)
+# Usage: Rscript pkgdown/site-readme-links.R [SITE_DIR]   (default docs)
 site <- commandArgs(TRUE)[1]
 if (is.na(site)) site <- "docs"
 home <- file.path(site, "index.html")
