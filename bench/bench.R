@@ -36,6 +36,7 @@ cat(sprintf("bench (%s, %s): BLAS %s, LAPACK %s, OPENBLAS_NUM_THREADS=%s\n",
 # --- helpers compiled for the benchmark only --------------------------------
 build <- file.path(tempdir(), "veltrisan-bench")
 source(file.path("bench", "build-floors.R"))
+source(file.path("tests", "testthat", "helper-route-matrices.R"))
 build_floors(build)
 floors <- dyn.load(file.path(build, "floors.so"))
 native <- function(name) getNativeSymbolInfo(name, floors)
@@ -110,8 +111,8 @@ inv_sizes <- sizes_from_env("BENCH_INVERSE_SIZES",
                             if (quick) c(2, 3, 5, 10) else c(2, 3, 5, 10, 50, 200, 500, 1000, 2000))
 for (n in inv_sizes) {
   seed_for("inverse", n)
-  general <- matrix(rnorm(n * n), n)
-  spd <- crossprod(matrix(rnorm(n * n), n)) / n + diag(n)
+  general <- random_general(n)
+  spd <- random_positive_definite(n, scale = n)
   general_methods <- list(
     Veltrisan = inverseMatrix, solve = solve,
     `LAPACK floor` = function(a) .Call(floor_lu, a)
@@ -132,8 +133,8 @@ sqrt_sizes <- sizes_from_env("BENCH_SQRT_SIZES",
                              if (quick) c(4, 10) else c(4, 10, 50, 100, 200, 500, 1000))
 for (n in sqrt_sizes) {
   seed_for("sqrt", n)
-  general <- matrix(rnorm(n * n), n)
-  spd <- crossprod(matrix(rnorm(n * n), n)) / n + diag(n)
+  general <- random_general(n)
+  spd <- random_positive_definite(n, scale = n)
   peers <- list(
     Veltrisan = sqrtMatrix,
     `expm::sqrtm` = function(a) expm::sqrtm(a),

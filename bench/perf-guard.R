@@ -36,13 +36,11 @@ build <- normalizePath(file.path("build", "perf-guard"))
 
 n_frame <- 2
 n_conv <- 300
+source(file.path("tests", "testthat", "helper-route-matrices.R"))
 set.seed(1)
-general <- function(n) matrix(rnorm(n * n), n) + diag(n)
-symmetric <- function(n) {
-  x <- matrix(rnorm(n * n), n)
-  x + t(x)
-}
-positive_definite <- function(n) crossprod(matrix(rnorm(n * n), n)) + diag(n)
+general <- function(n) random_general(n, shift = 1)
+symmetric <- function(n) random_symmetric(n)
+positive_definite <- function(n) random_positive_definite(n)
 with_nan <- function(x) {
   x[nrow(x), 1] <- NaN
   x

@@ -3,9 +3,10 @@
 # builds can be compared bit for bit under the same BLAS.
 # Usage: Rscript reliability/compare-results.R OUTFILE
 suppressMessages(library(Veltrisan))
+source(file.path("tests", "testthat", "helper-route-matrices.R"))
 set.seed(42)
-general <- function(n) matrix(rnorm(n * n), n)
-spd <- function(n) crossprod(general(n)) / n + diag(n)
+general <- function(n) random_general(n)
+spd <- function(n) random_positive_definite(n, scale = n)
 args <- list(
   inverse_2 = list(inverseMatrix, general(2)),
   inverse_3 = list(inverseMatrix, general(3)),
@@ -22,7 +23,6 @@ args <- list(
 # routes' thresholds (100 rows for the inverse, order 4 for the root) at
 # scales below 1: the results that choosing routes at the matrix's own scale
 # leaves as they were.
-source(file.path("tests", "testthat", "helper-route-matrices.R"))
 for (n in c(6, 120)) {
   for (route in names(m <- route_matrices(n, seed = n))) {
     for (s in c(1, 2^10, 1e5)) {

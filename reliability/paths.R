@@ -1,7 +1,8 @@
 # One argument for every path through the two routines: each argument type,
 # each route, each failure kind. Used by the gctorture run and the soak.
 
-sym4 <- matrix(1, 4, 4) + diag(3, 4)
+source(file.path("tests", "testthat", "helper-route-matrices.R"))
+sym4 <- four_ones()
 nan_corner <- replace(sym4, cbind(4, 1), NaN)
 indefinite <- matrix(-0.9, 4, 4) + diag(1.9, 4)
 lossy <- matrix(c(1 + 1i, 2, 3, 4 + 0i), 2)

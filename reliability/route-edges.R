@@ -9,6 +9,7 @@
 # route does not read, is measured against the argument with its mirror
 # element there.
 suppressMessages(library(Veltrisan))
+source(file.path("tests", "testthat", "helper-route-matrices.R"))
 eps <- .Machine$double.eps
 
 inverse_residual <- function(f, a) {
@@ -22,7 +23,7 @@ root_residual <- function(f, a) {
   if (is.null(y)) NA else sqrt(sum(Mod(y %*% y - a)^2)) / sqrt(sum(a^2))
 }
 
-sym4 <- matrix(1, 4, 4) + diag(3, 4)
+sym4 <- four_ones()
 well_2 <- rbind(c(2, 1), c(1, 3)) # det 5
 well_3 <- rbind(c(4, 1, 0), c(1, 3, 1), c(0, 1, 2)) # det 18
 # 3 x 3 matrices near singular whose closed-form check 1 - c lands either
@@ -36,7 +37,7 @@ closed_form_check <- function(a) {
 }
 spd <- function(n, seed) {
   set.seed(seed)
-  crossprod(matrix(rnorm(n * n), n)) + diag(n)
+  random_positive_definite(n)
 }
 off <- function(a, i, j, v) replace(a, cbind(i, j), v)
 

@@ -1,7 +1,38 @@
+# The arguments that exercise the routes, for the suite and for every
+# script that calls the routines: reliability/compare-results.R,
+# reliability/paths.R (gctorture and soak), reliability/route-edges.R,
+# bench/bench.R and bench/perf-guard.R source this file. Each script keeps
+# its own seeds; the random generators below draw from R's stream as each
+# script always has.
+
+# n x n standard normal elements, plus `shift` on the diagonal.
+random_general <- function(n, shift = 0) {
+  x <- matrix(rnorm(n * n), n)
+  if (shift != 0) x <- x + shift * diag(n)
+  x
+}
+
+# The symmetric sum of a standard normal matrix and its transpose.
+random_symmetric <- function(n) {
+  x <- matrix(rnorm(n * n), n)
+  x + t(x)
+}
+
+# Positive definite: the cross product of a standard normal matrix, over
+# `scale`, plus the identity.
+random_positive_definite <- function(n, scale = 1) {
+  x <- crossprod(matrix(rnorm(n * n), n))
+  if (scale != 1) x <- x / scale
+  x + diag(n)
+}
+
+# 4 on the diagonal and 1 elsewhere: symmetric positive definite, order 4,
+# eigenvalues 7, 3, 3 and 3.
+four_ones <- function() matrix(1, 4, 4) + diag(3, 4)
+
 # Well-conditioned matrices for each route of both routines (the general
 # LU and Schur routes, the symmetric ones, triangular and diagonal, and one
 # symmetric only to a relative 1e-9), of order n and elements of order n.
-# reliability/compare-results.R sources this file too.
 route_matrices <- function(n, seed) {
   set.seed(seed)
   b <- matrix(rnorm(n * n), n)

@@ -14,12 +14,6 @@ console_of <- function(x) {
 
 rel_residual <- function(x, a) max(Mod(x %*% x - a)) / max(abs(a))
 
-four_ones <- function() {
-  a <- matrix(1, 4, 4)
-  diag(a) <- 4
-  a
-}
-
 expect_schur_failure <- function(x, label = NULL) {
   expect_error(
     sqrtMatrix(x), "sqrtmat(): schur decomposition failed",
