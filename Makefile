@@ -47,7 +47,7 @@ install-tarball: deps deps-check ## build the tarball with its vignettes and ins
 	$(R) CMD INSTALL build/tarball/Veltrisan_*.tar.gz
 
 readme: deps-check ## knit README.Rmd into README.md (its figures come from bench/results/)
-	$(RSCRIPT) -e 'knitr::knit("README.Rmd", "README.md", quiet = TRUE)'
+	$(RSCRIPT) tools/readme.R
 
 check-generated: deps deps-check ## the committed Rcpp glue, help pages and README.md are up to date
 	bash tools/check-generated.sh

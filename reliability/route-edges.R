@@ -24,8 +24,6 @@ root_residual <- function(f, a) {
 }
 
 sym4 <- four_ones()
-well_2 <- rbind(c(2, 1), c(1, 3)) # det 5
-well_3 <- rbind(c(4, 1, 0), c(1, 3, 1), c(0, 1, 2)) # det 18
 # 3 x 3 matrices near singular whose closed-form check 1 - c lands either
 # side of 1e-10 (found by bisection on the last element's perturbation).
 near_singular_3 <- function(delta) rbind(c(1, 2, 3), c(4, 5, 6), c(7, 8, 9 + delta))
@@ -35,18 +33,15 @@ closed_form_check <- function(a) {
   y <- adj / det(a)
   abs(1 - sum(a[1, ] * y[, 1]))
 }
-spd <- function(n, seed) {
-  set.seed(seed)
-  random_positive_definite(n)
-}
+spd <- seeded_positive_definite
 off <- function(a, i, j, v) replace(a, cbind(i, j), v)
 
 edges <- list(
   # inverse
-  list("inverse", "2 x 2 |det| at eps (2^-52)", well_2 * sqrt(eps / 5) * (1 - 1e-6), well_2 * sqrt(eps / 5) * (1 + 1e-6)),
-  list("inverse", "2 x 2 |det| at 2^52", well_2 * sqrt(2^52 / 5) * (1 - 1e-6), well_2 * sqrt(2^52 / 5) * (1 + 1e-6)),
-  list("inverse", "3 x 3 |det| at eps", well_3 * (eps / 18)^(1 / 3) * (1 - 1e-6), well_3 * (eps / 18)^(1 / 3) * (1 + 1e-6)),
-  list("inverse", "3 x 3 |det| at 2^52", well_3 * (2^52 / 18)^(1 / 3) * (1 - 1e-6), well_3 * (2^52 / 18)^(1 / 3) * (1 + 1e-6)),
+  c(list("inverse", "2 x 2 |det| at eps (2^-52)"), determinant_edge(2, eps)),
+  c(list("inverse", "2 x 2 |det| at 2^52"), determinant_edge(2, 2^52)),
+  c(list("inverse", "3 x 3 |det| at eps"), determinant_edge(3, eps)),
+  c(list("inverse", "3 x 3 |det| at 2^52"), determinant_edge(3, 2^52)),
   list("inverse", "3 x 3 check |1 - c| at 1e-10", NULL, NULL),
   list("inverse", "diagonal: off-diagonal -0 | 1e-300", off(diag(c(2, 4, 8, 16)), 2, 1, -0), off(diag(c(2, 4, 8, 16)), 2, 1, 1e-300)),
   list("inverse", "diagonal: off-diagonal 1e-300 | NaN", off(diag(c(2, 4, 8, 16)), 2, 3, 1e-300), off(diag(c(2, 4, 8, 16)), 2, 3, NaN)),

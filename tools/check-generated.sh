@@ -15,7 +15,7 @@ changed=0
 for f in src/RcppExports.cpp R/RcppExports.R NAMESPACE man; do
   diff -r "$f" "$tmp/Veltrisan/$f" || changed=1
 done
-Rscript -e 'knitr::knit("README.Rmd", commandArgs(TRUE)[1], quiet = TRUE)' "$tmp/README.md" >/dev/null
+Rscript tools/readme.R "$tmp/README.md" >/dev/null
 diff README.md "$tmp/README.md" || changed=1
 if [ "$changed" -ne 0 ]; then
   echo "generated files are out of date: run 'make document' and 'make readme', and commit" >&2

@@ -26,6 +26,27 @@ random_positive_definite <- function(n, scale = 1) {
   x + diag(n)
 }
 
+# random_positive_definite(n) from the seed given.
+seeded_positive_definite <- function(n, seed) {
+  set.seed(seed)
+  random_positive_definite(n)
+}
+
+# A well-conditioned 2 x 2 (determinant 5) or 3 x 3 (determinant 18)
+# matrix scaled so that its determinant lies a relative 1e-6 below and
+# above `bound`: the closed forms refuse a determinant below 2^-52 or above
+# 2^52. A list of the two.
+determinant_edge <- function(order, bound) {
+  if (order == 2) {
+    a <- rbind(c(2, 1), c(1, 3))
+    to_bound <- sqrt(bound / 5)
+  } else {
+    a <- rbind(c(4, 1, 0), c(1, 3, 1), c(0, 1, 2))
+    to_bound <- (bound / 18)^(1 / 3)
+  }
+  lapply(c(1 - 1e-6, 1 + 1e-6), function(f) a * to_bound * f)
+}
+
 # 4 on the diagonal and 1 elsewhere: symmetric positive definite, order 4,
 # eigenvalues 7, 3, 3 and 3.
 four_ones <- function() matrix(1, 4, 4) + diag(3, 4)

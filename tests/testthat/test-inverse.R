@@ -171,16 +171,13 @@ test_that("either side of each route threshold the inverse is accurate", {
   # forms just inside and just outside their bounds, a symmetric matrix at
   # the 100-row boundary, and elements of 1e-300 and -0 where the diagonal
   # and triangular tests look.
-  well_2 <- rbind(c(2, 1), c(1, 3)) # det 5
-  well_3 <- rbind(c(4, 1, 0), c(1, 3, 1), c(0, 1, 2)) # det 18
   eps <- .Machine$double.eps
-  edge <- c(1 - 1e-6, 1 + 1e-6)
   upper <- matrix(1, 4, 4) * upper.tri(diag(4), diag = TRUE) + diag(3, 4)
   cases <- list(
-    det_2_low = lapply(edge, function(f) well_2 * sqrt(eps / 5) * f),
-    det_2_high = lapply(edge, function(f) well_2 * sqrt(2^52 / 5) * f),
-    det_3_low = lapply(edge, function(f) well_3 * (eps / 18)^(1 / 3) * f),
-    det_3_high = lapply(edge, function(f) well_3 * (2^52 / 18)^(1 / 3) * f),
+    det_2_low = determinant_edge(2, eps),
+    det_2_high = determinant_edge(2, 2^52),
+    det_3_low = determinant_edge(3, eps),
+    det_3_high = determinant_edge(3, 2^52),
     off_diagonal = lapply(c(-0, 1e-300), function(v) replace(diag(c(2, 4, 8, 16)), cbind(2, 1), v)),
     below_triangle = lapply(c(-0, 1e-300), function(v) replace(upper, cbind(4, 1), v)),
     rows_99_100 = lapply(c(99, 100), function(n) sym_matrix(n, 4) * 1e-14)

@@ -212,10 +212,7 @@ test_that("coerced arguments and results keep the frame's guarantees", {
 
 test_that("either side of each test of the symmetric guess the root is accurate", {
   eps <- .Machine$double.eps
-  spd <- function(n, seed) {
-    set.seed(seed)
-    crossprod(matrix(rnorm(n * n), n)) + diag(n)
-  }
+  spd <- seeded_positive_definite
   asymmetric <- function(by) {
     a <- spd(6, 3)
     a[upper.tri(a)] <- a[upper.tri(a)] * (1 + by * eps)
