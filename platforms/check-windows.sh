@@ -59,6 +59,10 @@ implib "$(R RHOME)/lib/libR.so" R
 IFS=: read -r ref_blas ref_lapack <<< "$(bash tools/blas-lib.sh reference)"
 implib "$ref_blas/libblas.so.3" Rblas
 implib "$ref_lapack/liblapack.so.3" Rlapack
+# What the import libraries stand for, for the platform line.
+for so in "$ref_blas/libblas.so.3" "$ref_lapack/liblapack.so.3"; do
+  bash platforms/platform-line.sh package "$so"
+done > "$work/implibs.txt"
 
 # The probe's results with the host's glibc, the reference.
 g++ -O2 -o "$work/crt-probe" platforms/crt-probe.cpp

@@ -8,6 +8,9 @@
 #   WORK/lib         import libraries of R.dll, Rblas.dll and Rlapack.dll,
 #                    made from what the Linux libraries export
 #   WORK/glibc.txt   the probe's results with the host's glibc
+#   WORK/implibs.txt the Debian packages of the libraries those import
+#                    libraries of Rblas.dll and Rlapack.dll were made from
+# Ends with its platform line (platforms/platform-line.sh).
 # Usage: windows-build.sh SRC WORK TRIPLET-PREFIX LABEL
 #   (TRIPLET-PREFIX: x86_64-w64-mingw32 with -posix compilers, or
 #   x86_64-w64-mingw32ucrt)
@@ -101,3 +104,18 @@ awk -F ' csqrt ' -v label="$label" '
       label, exact - (bad > 0 ? bad : 0), exact, measured
     exit bad > 0
   }' "$work/glibc.txt" "$out/probe.txt" || fail "relied-on C-runtime results differ from glibc's"
+
+# The C runtime is the one the DLL imports from: msvcrt.dll, or UCRT's
+# api-ms-win-crt-* forwarders.
+if grep -qix 'msvcrt.dll' "$out/imports.txt"; then crt=MSVCRT
+elif grep -qi '^api-ms-win-crt-' "$out/imports.txt"; then crt=UCRT
+else fail "Veltrisan.dll imports neither msvcrt.dll nor UCRT"
+fi
+! grep -qi 'stdc++' "$out/imports.txt" || fail "Veltrisan.dll imports a C++ library DLL"
+{ read -r blas_from; read -r lapack_from; } < "$work/implibs.txt"
+headers=$(awk '$2 == "R_MAJOR" || $2 == "R_MINOR" { gsub(/"/, "", $3); v = v (v == "" ? "" : ".") $3 } END { print v }' "$work/include/Rversion.h")
+line="$src/platforms/platform-line.sh"
+compiler=$(bash "$line" package "$(command -v "$cxx")")
+bash "$line" line "compile, link, C-runtime probe under wine" "not run (R $headers headers)" x86_64 \
+  "Windows, $crt, under $("$wine" --version 2>/dev/null | sed "s/ .*//")" "gcc ${compiler##* } (MinGW-w64)" \
+  "libstdc++ of that gcc, linked statically" none "import library of $blas_from" "import library of $lapack_from" ""

@@ -34,6 +34,6 @@ root_mount "$root"
 # The sources, the scripts and WORK, in a directory of its own.
 inroot=$(mktemp -d "$root/root/windows.XXXXXX")
 cp -R src platforms "$inroot/"
-cp -R "$work/include" "$work/rcpp" "$work/rcpparmadillo" "$work/lib" "$work/glibc.txt" "$inroot/"
+cp -R "$work/include" "$work/rcpp" "$work/rcpparmadillo" "$work/lib" "$work/glibc.txt" "$work/implibs.txt" "$inroot/"
 dir=/root/$(basename "$inroot")
 inside bash "$dir/platforms/windows-build.sh" "$dir" "$dir" x86_64-w64-mingw32ucrt ucrt

@@ -2,7 +2,8 @@
 # Builds the tarball (vignettes included, no PDF manual) and runs R CMD check
 # --as-cran on it without network access: the CRAN incoming checks, which
 # need the network, are off. Fails on any ERROR, WARNING or NOTE; ends with
-# the test summary line. NOT_CRAN=true (unless set otherwise) runs the tests
+# its platform line (tools/platform-line.R, on the package that the check
+# installed) and the test summary line. NOT_CRAN=true (unless set otherwise) runs the tests
 # that skip_on_cran() guards, as a developer's check does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,5 +35,6 @@ if ! grep -q '^Status: OK' "$log" 2>/dev/null; then
   status=1
 fi
 
+R_LIBS="$out/Veltrisan.Rcheck${R_LIBS:+:$R_LIBS}" Rscript tools/platform-line.R "R CMD check" || status=1
 Rscript tools/test-summary.R "$out/Veltrisan.Rcheck/tests" || status=1
 exit "$status"
