@@ -12,7 +12,7 @@ SYSTEM_DEPS = bash tools/system-deps.sh $@
 .PHONY: help deps deps-check document readme check-generated check-links install install-tarball test check demo clean \
 	sanitize sanitize-clang sanitize-libcxx route-edges valgrind gctorture fuzz memfault soak reliability \
 	coverage deps-coverage deps-bench bench bench-residuals bench-quick perf-guard perf-guard-record perf-guard-toolchains warnings test-blas test-openblas \
-	compare-builds check-libcxx check-arm64 check-windows check-current-r check-debian13 \
+	compare-builds check-libcxx check-arm64 check-windows check-current-r check-debian13 platforms-record \
 	deps-site site site-test
 
 ##@ Set-up and everyday work
@@ -138,6 +138,10 @@ check-current-r: ## [ci] make demo and make check in a fresh Debian unstable roo
 check-debian13: ## the same in a fresh Debian 13 root
 	$(SYSTEM_DEPS)
 	bash platforms/fresh-debian.sh trixie
+
+# RUN=DIR reads another clone's build/, such as the fresh clone that CI ran in.
+platforms-record: ## keep the platform lines of a passed CI run (build/ci-*.csv) in platforms/ci-record.csv and write cran-comments.md's environments from them
+	$(RSCRIPT) tools/platforms-record.R record $(RUN)
 
 ##@ Benchmarks (bench/)
 deps-bench: deps ## [ci-setup] install the benchmarks' peers and timer

@@ -116,6 +116,6 @@ fi
 headers=$(awk '$2 == "R_MAJOR" || $2 == "R_MINOR" { gsub(/"/, "", $3); v = v (v == "" ? "" : ".") $3 } END { print v }' "$work/include/Rversion.h")
 line="$src/platforms/platform-line.sh"
 compiler=$(bash "$line" package "$(command -v "$cxx")")
-bash "$line" line "compile, link, C-runtime probe under wine" "not run (R $headers headers)" x86_64 \
+bash "$line" line "compile, link, C-runtime probe under wine" "$headers (headers only)" x86_64 \
   "Windows, $crt, under $("$wine" --version 2>/dev/null | sed "s/ .*//")" "gcc ${compiler##* } (MinGW-w64)" \
-  "libstdc++ of that gcc, linked statically" none "import library of $blas_from" "import library of $lapack_from" ""
+  "its libstdc++, linked statically" none "import library of $blas_from" "import library of $lapack_from" ""

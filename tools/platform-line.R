@@ -49,9 +49,16 @@ platform_line <- function(ran) {
   so <- file.path(find.package("Veltrisan"), "libs", paste0("Veltrisan", .Platform$dynlib.ext))
   if (!file.exists(so)) stop("platform-line: ", so, " not found", call. = FALSE)
 
+  # The C++ library the object itself needs (ldd also lists what R's own
+  # libraries need), where the dynamic linker finds it.
+  dynamic <- program_output("readelf", c("-d", so))
+  needed <- sub("^.*\\[(.*)\\].*$", "\\1", grep("(NEEDED)", dynamic, fixed = TRUE, value = TRUE))
+  cxx <- grep("^lib(std)?c\\+\\+\\.so", needed, value = TRUE)
+  if (length(cxx) != 1) stop("platform-line: ", so, " needs no one C++ library", call. = FALSE)
   linked <- program_output("ldd", so)
-  cxx <- sub("^.*=> ([^ ]+) .*$", "\\1", grep("lib(std)?c\\+\\+\\.so.* => /", linked, value = TRUE))
-  if (length(cxx) != 1) stop("platform-line: ", so, " links no one C++ library", call. = FALSE)
+  found <- linked[startsWith(trimws(linked), paste0(cxx, " => /"))]
+  if (length(found) != 1) stop("platform-line: ", cxx, " not found by ldd", call. = FALSE)
+  cxx <- sub("^.*=> ([^ ]+) .*$", "\\1", found)
 
   undefined <- program_output("nm", c("-D", "--undefined-only", so))
   checks <- c(ASan = "__asan_", UBSan = "__ubsan_")
