@@ -77,7 +77,11 @@ expected=$(awk '/^EXPORTS/ { on = 1; next } on && NF { print $1 }' "$src/src/Vel
 # The probe, built by the same compiler, statically, and run under wine.
 "$cxx" -O2 -static -o "$out/crt-probe.exe" "$src/platforms/crt-probe.cpp" 2>>"$out/log" ||
   { cat "$out/log" >&2; fail "the probe did not build"; }
-export WINEPREFIX=$out/wine WINEDEBUG=-all
+# The wine prefix lives outside the source tree: its dosdevices/z: links to
+# /, which R CMD build, copying the tree before dropping build/, would follow.
+WINEPREFIX=$(mktemp -d)
+trap 'rm -rf "$WINEPREFIX"' EXIT
+export WINEPREFIX WINEDEBUG=-all
 "$wine" "$out/crt-probe.exe" 2>"$out/wine.log" | tr -d '\r' > "$out/probe.txt" ||
   { cat "$out/wine.log" >&2; fail "the probe did not run under wine"; }
 [ -s "$out/probe.txt" ] || fail "the probe printed nothing under wine"
