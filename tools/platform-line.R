@@ -15,16 +15,19 @@ program_output <- function(program, args) {
     hint <- system2("bash", c("tools/system-deps.sh", "--hint", program), stdout = TRUE)
     stop("platform-line: ", program, " not found (", hint, ")", call. = FALSE)
   }
-  suppressWarnings(system2("env", c("-u", "LD_PRELOAD", program, shQuote(args)),
-                           stdout = TRUE, stderr = FALSE))
+  out <- suppressWarnings(system2("env", c("-u", "LD_PRELOAD", program, shQuote(args)),
+                                  stdout = TRUE))
+  status <- attr(out, "status")
+  if (!is.null(status) && status != 0) {
+    stop("platform-line: ", program, " ", paste(args, collapse = " "), " failed", call. = FALSE)
+  }
+  out
 }
 
 # The Debian package that holds a library, with its upstream version.
 library_name <- function(path) {
   name <- program_output("bash", c("platforms/platform-line.sh", "package", path))
-  if (length(name) != 1 || !is.null(attr(name, "status"))) {
-    stop("platform-line: no name for ", path, call. = FALSE)
-  }
+  if (length(name) != 1) stop("platform-line: no name for ", path, call. = FALSE)
   name
 }
 
@@ -88,9 +91,7 @@ platform_line <- function(ran) {
     lapack = library_name(La_library()),
     blas_threads = threads
   )
-  line <- program_output("bash", c("platforms/platform-line.sh", "line", values))
-  if (!is.null(attr(line, "status"))) stop("platform-line: the line could not be printed", call. = FALSE)
-  writeLines(line)
+  writeLines(program_output("bash", c("platforms/platform-line.sh", "line", values)))
   invisible(values)
 }
 
