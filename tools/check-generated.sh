@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fails when regenerating the Rcpp glue, the roxygen2 output or README.md
-# (knitted from README.Rmd) would change anything that is committed.
+# Fails when regenerating the Rcpp glue, the roxygen2 output, README.md
+# (knitted from README.Rmd) or cran-comments.md's environments (written from
+# platforms/ci-record.csv) would change anything that is committed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tmp=$(mktemp -d)
@@ -17,8 +18,9 @@ for f in src/RcppExports.cpp R/RcppExports.R NAMESPACE man; do
 done
 Rscript tools/readme.R "$tmp/README.md" >/dev/null
 diff README.md "$tmp/README.md" || changed=1
+Rscript tools/platforms-record.R check || changed=1
 if [ "$changed" -ne 0 ]; then
-  echo "generated files are out of date: run 'make document' and 'make readme', and commit" >&2
+  echo "generated files are out of date: run 'make document', 'make readme' or 'make platforms-record', and commit" >&2
   exit 1
 fi
 echo "generated files are up to date"

@@ -1,9 +1,9 @@
 # Prints the platform line (platforms/platform-line.sh) of the R process that
-# runs it: R's version, processor and system; the compiler and C++ library
-# of the installed Veltrisan's shared object, read from the object itself;
-# the sanitizers it was built with, or valgrind when the process runs under
-# it; and the BLAS and LAPACK that R has loaded, named by their Debian
-# packages.
+# runs it: R's version, processor (and its emulator) and system; the
+# compiler and C++ library of the installed Veltrisan's shared object, read
+# from the object itself; the sanitizers it was built with, or valgrind when
+# the process runs under it; and the BLAS and LAPACK that R has loaded,
+# named by their Debian packages.
 # tools/run-tests.R sources it and calls platform_line("test suite");
 # tools/check.sh runs it on the package that R CMD check installed.
 # Usage: Rscript tools/platform-line.R WHAT-RAN
@@ -79,10 +79,13 @@ platform_line <- function(ran) {
     ""
   }
   os <- utils::osVersion
+  # Set by the check that runs R under a user-mode emulator, which R itself
+  # cannot see.
+  emulator <- Sys.getenv("VELTRISAN_EMULATOR")
   values <- c(
     ran = ran,
     r = paste0(R.version$major, ".", R.version$minor, if (nzchar(R.version$status)) paste0(" ", R.version$status)),
-    processor = R.version$arch,
+    processor = paste0(R.version$arch, if (nzchar(emulator)) paste0(" (emulated by ", emulator, ")")),
     os = if (is.null(os)) R.version$os else os,
     compiler = object_compiler(so),
     cxx_library = library_name(cxx),
