@@ -3,8 +3,9 @@
 # --as-cran on it without network access: the CRAN incoming checks, which
 # need the network, are off. Fails on any ERROR, WARNING or NOTE; ends with
 # its platform line (tools/platform-line.R, on the package that the check
-# installed) and the test summary line. NOT_CRAN=true (unless set otherwise) runs the tests
-# that skip_on_cran() guards, as a developer's check does.
+# installed) and the test summary line. NOT_CRAN=true (unless set
+# otherwise) runs the tests that skip_on_cran() guards, as a developer's
+# check does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
