@@ -33,23 +33,18 @@ case "${1:-}" in
     echo "$line"
     ;;
   package)
-    # A .deb that tools/blas-lib.sh unpacked under build/blas/NAME/ names
-    # its files; elsewhere dpkg's database does, and without it the file's
+    # A BLAS that tools/blas-lib.sh unpacked is named by its .deb (where the
+    # scripts run without tools/, as in the Windows root, there is none);
+    # elsewhere dpkg's database names the file, and without it the file's
     # own name stands.
     file=$(readlink -f "${2:?usage: platform-line.sh package FILE}")
     [ -e "$file" ] || { echo "platform-line: $2 does not exist" >&2; exit 1; }
     upstream() { sed -e 's/^[0-9]*://' -e 's/-[^-]*$//' -e 's/[+~].*$//'; }
-    case "$file" in
-      */build/blas/*/*)
-        debs=("${file%%/build/blas/*}/build/blas/$(echo "${file#*/build/blas/}" | cut -d/ -f1)"/*.deb)
-        if [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ]; then
-          IFS=_ read -r package version _ <<< "$(basename "${debs[0]}" .deb)"
-          echo "$package $(upstream <<< "$version")"
-          exit 0
-        fi
-        ;;
-    esac
-    if command -v dpkg-query >/dev/null && owner=$(dpkg-query -S "$file" 2>/dev/null); then
+    blas_lib=$(dirname "$0")/../tools/blas-lib.sh
+    if [ -f "$blas_lib" ] && deb=$(bash "$blas_lib" --deb "$file"); then
+      read -r package version <<< "$deb"
+      echo "$package $(upstream <<< "$version")"
+    elif command -v dpkg-query >/dev/null && owner=$(dpkg-query -S "$file" 2>/dev/null); then
       package=$(head -n 1 <<< "$owner" | sed 's/[:,].*$//')
       echo "$package $(dpkg-query -W -f '${Version}' "$package" | upstream)"
     else

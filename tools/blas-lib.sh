@@ -15,9 +15,13 @@
 #                                                 NAME=VALUE a line, for env(1)
 #   bash tools/blas-lib.sh --match CONFIG        what R's BLAS and LAPACK
 #                                                 paths contain, on two lines
+#   bash tools/blas-lib.sh --deb FILE            "PACKAGE VERSION" of the .deb
+#                                                 that FILE was unpacked from
+#                                                 (fails for any other file)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 table=tools/blas-configs.csv
+unpacked_root=$PWD/build/blas
 row() {
   awk -F, -v c="$1" '$1 == c { print; found = 1 } END { if (!found) exit 1 }' "$table" ||
     { echo "blas-lib: unknown configuration '$1' (see $table)" >&2; exit 2; }
@@ -29,6 +33,15 @@ case "${1:-}" in
     else
       awk -F, '!/^#/ && $1 != "config" { print $1 }' "$table"
     fi
+    exit 0 ;;
+  --deb)
+    file=$(readlink -f "${2:?usage: tools/blas-lib.sh --deb FILE}")
+    case "$file" in "$unpacked_root"/*/*) ;; *) exit 1 ;; esac
+    name=${file#"$unpacked_root"/}
+    debs=("$unpacked_root/${name%%/*}"/*.deb)
+    [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || exit 1
+    IFS=_ read -r package version _ <<< "$(basename "${debs[0]}" .deb)"
+    echo "$package $version"
     exit 0 ;;
   --env | --match)
     line=$(row "${2:?usage: tools/blas-lib.sh $1 CONFIG}")
@@ -56,7 +69,7 @@ esac
 
 # Unpacked copy unless the package is installed.
 if [ -n "$deb" ] && [ ! -e "${dirs[0]}/libblas.so.3" ]; then
-  dest=$PWD/build/blas/$name
+  dest=$unpacked_root/$name
   if [ ! -e "$dest/${dirs[0]#/}/libblas.so.3" ]; then
     rm -rf "$dest"
     mkdir -p "$dest"

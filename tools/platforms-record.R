@@ -26,14 +26,16 @@ run_label <- function(run) {
          ", started ", sub("T(..:..).*$", " \\1 UTC", run$started), " on ", run$cores, " cores")
 }
 
+# ", 15 threads" for a BLAS whose threads the line gives, else "".
+threads_text <- function(threads) {
+  ifelse(!nzchar(threads), "",
+         ifelse(grepl("^[0-9]+$", threads),
+                paste0(", ", threads, ifelse(threads == "1", " thread", " threads")),
+                paste0(", threads: ", threads)))
+}
+
 # One row a platform line, in words: the columns of the article's table.
 platform_table <- function(rows) {
-  threads <- ifelse(
-    !nzchar(rows$blas_threads), "",
-    ifelse(grepl("^[0-9]+$", rows$blas_threads),
-           paste0(", ", rows$blas_threads, ifelse(rows$blas_threads == "1", " thread", " threads")),
-           paste0(", threads: ", rows$blas_threads))
-  )
   data.frame(
     step = paste0("`", rows$step, "`"),
     ran = rows$ran,
@@ -41,45 +43,50 @@ platform_table <- function(rows) {
     system = paste0(rows$processor, ", ", rows$os),
     compiler = paste(rows$compiler, "with", rows$cxx_library),
     instrumentation = rows$instrumentation,
-    blas = paste0(ifelse(rows$blas == rows$lapack, rows$blas, paste0(rows$blas, "; ", rows$lapack)), threads),
-    threads = threads,
+    blas = paste0(ifelse(rows$blas == rows$lapack, rows$blas, paste0(rows$blas, "; ", rows$lapack)),
+                  threads_text(rows$blas_threads)),
     check.names = FALSE
   )
 }
 
 # The Markdown list of one kind of run.
 environment_list <- function(rows) {
-  if (nrow(rows) == 0) return(character())
-  table <- platform_table(rows)
   blas <- ifelse(rows$blas == rows$lapack, paste("BLAS and LAPACK", rows$blas),
                  paste0("BLAS ", rows$blas, ", LAPACK ", rows$lapack))
-  extra <- ifelse(table$instrumentation == "none", "", paste0(", under ", table$instrumentation))
-  paste0("* R ", table$r, " on ", table$system, "; ", table$compiler, "; ", blas, table$threads,
-         " (", table$step, extra, ")")
+  under <- ifelse(rows$instrumentation == "none", "", paste0(", under ", rows$instrumentation))
+  paste0("* R ", rows$r, " on ", rows$processor, ", ", rows$os, "; ", rows$compiler, " with ",
+         rows$cxx_library, "; ", blas, threads_text(rows$blas_threads), " (`", rows$step, "`", under, ")")
 }
 
+# What each kind of platform line ("ran") shows, as said before its list.
+# A line of another kind stops the writing: it would have no place.
+kinds <- c(
+  "R CMD check" = paste(
+    "`R CMD check --as-cran` (offline: without the CRAN incoming checks and",
+    "without the PDF manual) gives 0 errors, 0 warnings and 0 notes on:"
+  ),
+  "test suite" = "The test suite passes on:",
+  "compile, link, C-runtime probe under wine" = paste(
+    "The library compiles and links for 64-bit Windows, and the C runtime's",
+    "complex square root gives glibc's results under wine; the suite has not",
+    "been run on Windows:"
+  )
+)
+
 environments <- function(record) {
+  unknown <- setdiff(record$ran, names(kinds))
+  if (length(unknown)) {
+    stop("platforms-record: no heading for platform lines of kind ", toString(unknown), call. = FALSE)
+  }
   run <- record[1, ]
-  windows <- startsWith(record$ran, "compile, link")
+  lists <- lapply(intersect(names(kinds), record$ran), function(kind) {
+    c("", strwrap(kinds[[kind]], 72), "", environment_list(record[record$ran == kind, ]))
+  })
   c(
     begin_mark,
     paste0("These are the environments of the CI run (`.ci/run`) of ", run_label(run),
            ", in which all ", run$steps, " steps passed."),
-    "",
-    "`R CMD check --as-cran` (offline: without the CRAN incoming checks and",
-    "without the PDF manual) gives 0 errors, 0 warnings and 0 notes on:",
-    "",
-    environment_list(record[record$ran == "R CMD check", ]),
-    "",
-    "The test suite passes on:",
-    "",
-    environment_list(record[record$ran == "test suite", ]),
-    "",
-    "The library compiles and links for 64-bit Windows, and the C runtime's",
-    "complex square root gives glibc's results under wine; the suite has not",
-    "been run on Windows:",
-    "",
-    environment_list(record[windows, ]),
+    unlist(lists),
     end_mark
   )
 }
