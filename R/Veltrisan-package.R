@@ -34,6 +34,30 @@
 #' infinite, is used as given. "What the routes do not promise" gives the
 #' limit of this.
 #'
+#' @section Units:
+#' A matrix whose variables are in different units (metres beside
+#' micrometres) is judged in each variable's own units, not only at the
+#' scale of its largest element. Two further steps, each exact, see to that.
+#'
+#' * The inverse, from 100 rows: the symmetry test is taken again on
+#'   `E X E`, where `E` is the diagonal of powers of two
+#'   `2^-round(log2(sqrt(abs(X[i, i]))))` (from the row's largest element
+#'   where `X[i, i]` is zero), which brings the diagonal near 1. A matrix
+#'   that passes the test as given but not as `E X E` is inverted by LU as
+#'   `E X E` and scaled back, `E (E X E)^-1 E`; a matrix that passes both,
+#'   or fails the first, takes the route it took before, bit for bit. A
+#'   matrix is of one scale when `E X E` passes the test wherever `X` does.
+#' * The root, from order 3: an exactly symmetric, finite, non-diagonal
+#'   argument with a positive diagonal whose largest element is 16 or more
+#'   times its smallest (a covariance of variables in different units) is
+#'   permuted so that its diagonal ascends, rooted, and permuted back
+#'   (`sqrt(P X P')` is `P sqrt(X) P'`). Above order 25 its
+#'   eigen-decomposition is LAPACK's `dsyev`, QR iteration, whose accuracy
+#'   on such a matrix does not depend on the order of the variables, where
+#'   `dsyevd`'s divide and conquer loses the small ones. At order 3, and
+#'   where the symmetric route does not answer (the matrix is not positive
+#'   definite), the diagonal descends instead, as the Schur route needs.
+#'
 #' @section What the routes do not promise:
 #' These hold for both routines; the help pages of each and the Routes
 #' vignette point here.

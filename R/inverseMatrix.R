@@ -23,7 +23,9 @@
 #' ```
 #'
 #' "Scale" in [Veltrisan-package] says what "at the matrix's own scale"
-#' means.
+#' means, and "Units" what "in each row's own scale" means: a matrix whose
+#' rows and columns are in different units is inverted as accurately as
+#' `solve()` inverts it, in their units.
 #'
 #' "Exactly" means: equal, bit for bit, to the same formula evaluated in R's
 #' double arithmetic, where each product is rounded before it is added (for

@@ -25,7 +25,9 @@
 #' ```
 #'
 #' "Scale" in [Veltrisan-package] says what "at the matrix's own scale"
-#' means. For an eigenvalue on the negative real axis the Schur route's
+#' means. Route 3 keeps the root of a covariance of variables in different
+#' units accurate in each variable's own units, `Y %*% Y - X` small beside
+#' `sqrt(outer(diag(X), diag(X)))`; "Units" in [Veltrisan-package] says how. For an eigenvalue on the negative real axis the Schur route's
 #' branch follows the sign of the imaginary part that LAPACK computes for
 #' it.
 #'

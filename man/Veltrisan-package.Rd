@@ -42,6 +42,33 @@ infinite, is used as given. "What the routes do not promise" gives the
 limit of this.
 }
 
+\section{Units}{
+
+A matrix whose variables are in different units (metres beside
+micrometres) is judged in each variable's own units, not only at the
+scale of its largest element. Two further steps, each exact, see to that.
+\itemize{
+\item The inverse, from 100 rows: the symmetry test is taken again on
+\verb{E X E}, where \code{E} is the diagonal of powers of two
+\code{2^-round(log2(sqrt(abs(X[i, i]))))} (from the row's largest element
+where \code{X[i, i]} is zero), which brings the diagonal near 1. A matrix
+that passes the test as given but not as \verb{E X E} is inverted by LU as
+\verb{E X E} and scaled back, \verb{E (E X E)^-1 E}; a matrix that passes both,
+or fails the first, takes the route it took before, bit for bit. A
+matrix is of one scale when \verb{E X E} passes the test wherever \code{X} does.
+\item The root, from order 3: an exactly symmetric, finite, non-diagonal
+argument with a positive diagonal whose largest element is 16 or more
+times its smallest (a covariance of variables in different units) is
+permuted so that its diagonal ascends, rooted, and permuted back
+(\verb{sqrt(P X P')} is \verb{P sqrt(X) P'}). Above order 25 its
+eigen-decomposition is LAPACK's \code{dsyev}, QR iteration, whose accuracy
+on such a matrix does not depend on the order of the variables, where
+\code{dsyevd}'s divide and conquer loses the small ones. At order 3, and
+where the symmetric route does not answer (the matrix is not positive
+definite), the diagonal descends instead, as the Schur route needs.
+}
+}
+
 \section{What the routes do not promise}{
 
 These hold for both routines; the help pages of each and the Routes
@@ -71,21 +98,31 @@ positive real parts, and that is the result. For any other matrix the
 result is some root where one exists: \code{diag(c(4, -9, 0))} gives the root
 with eigenvalues \code{2}, \code{3i} and \code{0}. A matrix without a root (a nilpotent
 one) gives infinite or \code{NaN} elements, without a message.
-\item \strong{More than one 'Armadillo' call.} \code{sqrtMatrix()} is \code{sqrtmat()} with a
-guard before it and a mend after it. An argument whose \code{NaN} or infinite
-elements would make the Schur decomposition fail is refused before the
+\item \strong{More than one 'Armadillo' call.} \code{sqrtMatrix()} is \code{sqrtmat()} with
+steps before and after it. An argument whose \code{NaN} or infinite elements
+would make the Schur decomposition fail is refused before the
 decomposition runs; a failed decomposition is an error, where \code{sqrtmat()}
-returns an empty matrix; and on a diagonal argument, negative and \code{NaN}
-elements are rooted by the C library's \code{csqrt()}.
+returns an empty matrix; on a diagonal argument, negative and \code{NaN}
+elements are rooted by the C library's \code{csqrt()}; and a graded symmetric
+argument is ordered by its diagonal and, above order 25, decomposed by
+\code{dsyev} ("Units" above).
 \item \strong{Parts of very different scale.} Routes are chosen at the scale of the
-largest element ("Scale" above), so the symmetric routes are taken only
-where making the matrix symmetric changes it by about
-\code{100 * .Machine$double.eps} of its largest element, as accurate as the LU
-route in the normwise sense. A matrix whose parts differ in scale by many
-orders of magnitude (a block of elements near \code{1e-14} beside an element
-near 1, a condition number near \code{1e14}) can still lose the accuracy of its
-small part, as any normwise-stable method may: give such parts comparable
-units first.
+largest element ("Scale" above) and, where that matters, in each
+variable's own units ("Units" above). The inverse is then as accurate as
+LU in the units of each row and column: a matrix symmetric only because
+its small part passes the absolute tolerance is inverted by LU, as
+\code{solve()} inverts it. The root of a graded symmetric matrix (a
+covariance, say) is ordered by its diagonal first; on covariances whose
+standard deviations span up to 8 decades, of orders 2 to 100, its
+residual in each variable's units,
+\code{max(abs(Y \%*\% Y - S) / sqrt(outer(diag(S), diag(S))))}, stays below
+\code{1e-10} (below about \code{2e-9} over 12 decades), where \code{dsyevd} and the Schur
+route unordered lose up to every digit. Above order 25 such a matrix is
+decomposed by \code{dsyev} (QR iteration), not \code{dsyevd}, whose divide and
+conquer loses the small variables in any order. Not mended: a matrix
+symmetric only within rounding (the ordering step needs exact symmetry),
+and a non-symmetric matrix in mixed units, which takes the Schur route as
+it is and can lose the digits of its small part, as \code{expm::sqrtm()} does.
 }
 }
 

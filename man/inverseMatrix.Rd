@@ -31,12 +31,14 @@ decides the last bits of the result.
 \item 3 x 3, with the same determinant bounds, unless the first diagonal element of \code{X \%*\% Y} differs from 1 by \code{1e-10} or more: the adjugate divided by the determinant; bit-exact.
 \item diagonal (every off-diagonal element is zero, \code{-0} included): the reciprocals of the diagonal, without LAPACK; bit-exact.
 \item upper or lower triangular: LAPACK \code{dtrtri}; the other triangle of the result is exactly zero.
-\item 100 rows or more, symmetric to within \code{100 * .Machine$double.eps} (absolute or relative, at the matrix's own scale), with a finite diagonal that is not all tiny: LAPACK \code{dsytrf} and \code{dsytri} on the lower triangle, the upper one not read; exactly symmetric.
+\item 100 rows or more, symmetric to within \code{100 * .Machine$double.eps} (absolute or relative, at the matrix's own scale, and again in each row's own scale), with a finite diagonal that is not all tiny; a matrix symmetric at its own scale but not in its rows' is inverted by LU as \verb{E X E}, \code{E} the power-of-two diagonal that brings its diagonal near 1, and scaled back: LAPACK \code{dsytrf} and \code{dsytri} on the lower triangle, the upper one not read; exactly symmetric.
 \item every other matrix: LU factorisation with partial pivoting, LAPACK \code{dgetrf} and \code{dgetri}; LAPACK's accuracy.
 }
 
 "Scale" in \link{Veltrisan-package} says what "at the matrix's own scale"
-means.
+means, and "Units" what "in each row's own scale" means: a matrix whose
+rows and columns are in different units is inverted as accurately as
+\code{solve()} inverts it, in their units.
 
 "Exactly" means: equal, bit for bit, to the same formula evaluated in R's
 double arithmetic, where each product is rounded before it is added (for

@@ -30,12 +30,15 @@ The first route that applies is taken:
 \enumerate{
 \item 1 x 1: the complex square root of \code{a + 0i}: \code{sqrt(4)} is \code{2+0i}, \code{sqrt(-4)} is \code{0+2i}, \code{-Inf} gives \verb{0+Inf i}, \code{NaN} gives \code{NaN} in both parts; bit-exact.
 \item diagonal (every off-diagonal element is zero, \code{-0} included): the square roots of the diagonal, as for 1 x 1, without LAPACK; bit-exact; every off-diagonal element is exactly \code{0+0i}.
+\item order 3 or more and exactly symmetric, finite and not diagonal, with a positive diagonal whose largest element is 16 or more times its smallest (a covariance of variables in different units): the next two routes on the matrix with its diagonal in ascending order (descending at order 3 and for the Schur route), permuted back; above order 25 the eigen-decomposition is LAPACK \code{dsyev}; accurate in each variable's own units; imaginary parts exactly zero where the symmetric route answers.
 \item order 4 or more and plausibly symmetric positive definite: a positive, finite diagonal that is not all tiny; each element below the diagonal smaller than the largest diagonal element, within \code{100 * .Machine$double.eps} of its mirror (absolutely or relatively, at the matrix's own scale) and less than half the sum of the two diagonal elements it couples; and every eigenvalue positive (otherwise the next route, silently): \verb{V diag(sqrt(lambda)) t(V)} from an eigen-decomposition of the upper triangle (LAPACK \code{dsyevd}, then \code{dsyev}), the lower one not read; imaginary parts exactly zero.
 \item every other matrix: the complex Schur decomposition (LAPACK \code{zgees}) and the recurrence of Björck and Hammarling (1983) for the root of the triangular factor; LAPACK's accuracy; imaginary parts in general not exactly zero.
 }
 
 "Scale" in \link{Veltrisan-package} says what "at the matrix's own scale"
-means. For an eigenvalue on the negative real axis the Schur route's
+means. Route 3 keeps the root of a covariance of variables in different
+units accurate in each variable's own units, \code{Y \%*\% Y - X} small beside
+\code{sqrt(outer(diag(X), diag(X)))}; "Units" in \link{Veltrisan-package} says how. For an eigenvalue on the negative real axis the Schur route's
 branch follows the sign of the imaginary part that LAPACK computes for
 it.
 

@@ -39,6 +39,25 @@ for (n in 1:3) {
     }
   }
 }
+# Arguments in mixed units: graded covariances, whose roots the ordering
+# step moves, and matrices of 100 and 120 rows under power-of-two
+# congruences, whose inverses move only where the symmetry test in each
+# row's own scale sends them to LU.
+for (n in c(10, 30, 100)) {
+  for (decades in c(0, 8)) {
+    args[[sprintf("sqrt_covariance_%d_D%d", n, decades)]] <- list(sqrtMatrix, graded_covariance(n, decades, seed = n))
+  }
+}
+for (n in c(100, 120)) {
+  scalings <- unit_scalings(n, seed = n)
+  families <- inverse_unit_families(n, seed = n)
+  for (family in names(families)) {
+    for (scaling in names(scalings)) {
+      d <- scalings[[scaling]]
+      args[[sprintf("inverse_%s_%d_%s", family, n, scaling)]] <- list(inverseMatrix, families[[family]] * outer(d, d))
+    }
+  }
+}
 digest <- function(x) {
   path <- tempfile()
   writeBin(as.vector(x), path)

@@ -1,20 +1,33 @@
-// The computing functions: one Armadillo call each, on a by-value argument.
+// The computing functions: an Armadillo call each, on a by-value argument,
+// with the exact steps that mend it beside the call (own_scale.h,
+// one_scale.h, graded_order.h, schur_guard.h).
 // Both are native entry points of the library, visible under their own names
 // while the build hides every other symbol (src/Makevars).
 
 #include "Veltrisan_types.h"
+#include "graded_order.h"
+#include "one_scale.h"
 #include "own_scale.h"
 #include "schur_guard.h"
 
 extern "C" void veltrisan_csqrt(double* z);
 
 // From 100 rows inv() tests the argument for symmetry, at the argument's own
-// scale (own_scale.h): inv(2^e X) is 2^-e inv(X).
+// scale (own_scale.h): inv(2^e X) is 2^-e inv(X); and in each row's own
+// scale (one_scale.h): a matrix symmetric only at the first is inverted by
+// LU as E X E, and inv(X) is E inv(E X E) E.
 // [[Rcpp::export]]
 attribute_visible arma::mat inverseMatrix(arma::mat X) {
   const int e = X.n_rows >= 100 ? veltrisan::unit_exponent(X) : 0;
   if (e != 0) veltrisan::scale(X, e);
+  std::vector<int> units;
+  const bool equilibrated = veltrisan::symmetric_at_one_scale_only(X, units);
+  if (equilibrated) {
+    veltrisan::clamp_exponents(X, units);
+    veltrisan::equilibrate(X, units);
+  }
   arma::mat inverse = arma::inv(X);
+  if (equilibrated) veltrisan::equilibrate(inverse, units);
   if (e != 0) veltrisan::scale(inverse, e);
   return inverse;
 }
@@ -35,6 +48,9 @@ attribute_visible arma::mat inverseMatrix(arma::mat X) {
 // From order 4 sqrtmat() tests the argument for symmetry, at the argument's
 // own scale (own_scale.h): sqrt(4^k X) is 2^k sqrt(X), so the exponent is
 // made even.
+//
+// A graded symmetric argument is rooted in its variables' own units
+// (graded_order.h): permuted, decomposed and permuted back.
 // [[Rcpp::export]]
 attribute_visible arma::cx_mat sqrtMatrix(arma::mat X) {
   const char* schur_failed = "sqrtmat(): schur decomposition failed";
@@ -44,7 +60,8 @@ attribute_visible arma::cx_mat sqrtMatrix(arma::mat X) {
   if (veltrisan::schur_bound_to_fail(X)) {
     throw std::runtime_error(schur_failed);
   }
-  arma::cx_mat root = arma::sqrtmat(X);
+  arma::cx_mat root = veltrisan::graded_symmetric(X) ? veltrisan::graded_root(X)
+                                                     : arma::sqrtmat(X);
   if (root.is_empty() && !X.is_empty()) {
     throw std::runtime_error(schur_failed);
   }

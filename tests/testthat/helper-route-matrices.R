@@ -73,3 +73,51 @@ route_matrices <- function(n, seed) {
   )
 }
 
+
+# The covariance of max(3 n, 50) observations of n variables, correlated
+# 0.5 through a common factor, whose standard deviations are log-uniform
+# over `decades` decades, in random order: variables in different units.
+graded_covariance <- function(n, decades, seed) {
+  set.seed(seed)
+  m <- max(3 * n, 50)
+  common <- rnorm(m)
+  x <- sqrt(0.5) * matrix(rnorm(m * n), m) + sqrt(0.5) * common
+  stats::cov(sweep(x, 2, 10^runif(n, 0, decades), "*"))
+}
+
+# The residual of a root y of s in each variable's own units:
+# max |(y y - s)[i, j]| / sqrt(s[i, i] s[j, j]).
+residual_in_units <- function(y, s) {
+  d <- sqrt(diag(s))
+  max(Mod(y %*% y - s) / outer(d, d))
+}
+
+# Matrices of 100 rows or more for each route of the inverse that the
+# symmetry test decides between, well-conditioned at unit scale.
+inverse_unit_families <- function(n, seed) {
+  set.seed(seed)
+  b <- matrix(rnorm(n * n), n)
+  general <- b + 10 * diag(n)
+  positive_definite <- crossprod(b) / n + diag(n)
+  list(
+    general = general,
+    upper_heavy = replace(general, lower.tri(general), general[lower.tri(general)] * 1e-3),
+    near_symmetric = positive_definite + 1e-9 * matrix(rnorm(n * n), n),
+    positive_definite = positive_definite,
+    indefinite = b + t(b) + diag(rep_len(c(10, -10), n), n)
+  )
+}
+
+# Power-of-two diagonals d for congruences d X d: the first variable in
+# metres and the rest in micrometres (block), two halves, a spread, random
+# scales, and one common scale.
+unit_scalings <- function(n, seed) {
+  set.seed(seed)
+  list(
+    block = c(1, rep(2^-50, n - 1)),
+    halves = rep(c(1, 2^-60), each = ceiling(n / 2))[seq_len(n)],
+    spread = 2^-round(seq(0, 40, length.out = n)),
+    random = 2^-sample(0:30, n, replace = TRUE),
+    common = rep(2^-50, n)
+  )
+}

@@ -1,0 +1,115 @@
+// The square root of a graded symmetric matrix, accurate in each variable's
+// own units.
+//
+// A covariance of variables in different units has a diagonal that spans
+// many orders of magnitude. sqrtmat()'s eigen-decomposition is accurate
+// normwise, but how well it keeps the small variables depends on where they
+// sit and on the solver. dsyevd's reduction to tridiagonal form starts from
+// the last column and keeps the small variables when the diagonal grows
+// down the matrix; above order 25 it solves the tridiagonal problem by
+// divide and conquer, which loses them at strong grading whatever the
+// order, where dsyev's QR iteration does not. The Schur route's reduction
+// starts from the first column and prefers the opposite order.
+//
+// So an exactly symmetric, finite, non-diagonal argument of order 3 or more
+// whose positive diagonal spans a factor of 16 or more is permuted
+// symmetrically (exactly: sqrt(P X P') = P sqrt(X) P') and rooted:
+// - order 3, which takes the Schur route: diagonal in descending order;
+// - from order 4, where sqrtmat()'s positive definite guess passes: the
+//   symmetric route on the diagonal in ascending order, with sqrtmat()'s
+//   solver dsyevd up to order 25 and dsyev (QR iteration) above, the root
+//   formed as that route forms it and the eigenvectors' rows permuted back
+//   before the product;
+// - where the guess fails, the decomposition fails or an eigenvalue is at
+//   or below zero: sqrtmat() on the diagonal in descending order, which its
+//   Schur route needs (its symmetric route, tried again there, drops the
+//   matrix again).
+// Every other argument is left to sqrtmat() as it is.
+
+#ifndef VELTRISAN_GRADED_ORDER_H
+#define VELTRISAN_GRADED_ORDER_H
+
+#include "Veltrisan_types.h"
+
+namespace veltrisan {
+
+// The least span of the diagonal that counts as graded.
+constexpr double graded_span = 16.0;
+
+// Exactly symmetric, finite, not diagonal, of order 3 or more, with a
+// positive diagonal whose largest element is at least 16 times its
+// smallest.
+inline bool graded_symmetric(const arma::mat& X) {
+  const arma::uword n = X.n_rows;
+  if (n < 3 || X.n_cols != n) return false;
+  double smallest = X(0, 0), largest = X(0, 0);
+  for (arma::uword i = 0; i < n; ++i) {
+    const double d = X(i, i);
+    if (!(d > 0.0) || !std::isfinite(d)) return false;
+    smallest = std::min(smallest, d);
+    largest = std::max(largest, d);
+  }
+  if (!(largest >= graded_span * smallest)) return false;
+  bool diagonal = true;
+  for (arma::uword j = 0; j < n; ++j) {
+    for (arma::uword i = j + 1; i < n; ++i) {
+      const double below = X(i, j);
+      if (below != X(j, i) || !std::isfinite(below)) return false;
+      if (below != 0.0) diagonal = false;
+    }
+  }
+  return !diagonal;
+}
+
+// Moves the rows of each column of V so that row i becomes row from[i].
+inline void permute_rows(arma::mat& V, const arma::uvec& from) {
+  arma::vec column(V.n_rows);
+  for (arma::uword j = 0; j < V.n_cols; ++j) {
+    column = V.col(j);
+    for (arma::uword i = 0; i < V.n_rows; ++i) V(i, j) = column(from(i));
+  }
+}
+
+// The inverse of the permutation p: inverse(p(i)) = i.
+inline arma::uvec inverse_permutation(const arma::uvec& p) {
+  arma::uvec inverse(p.n_elem);
+  inverse(p) = arma::regspace<arma::uvec>(0, p.n_elem - 1);
+  return inverse;
+}
+
+// sqrtmat() of X(order, order), permuted back.
+inline arma::cx_mat permuted_sqrtmat(const arma::mat& X, const arma::uvec& order) {
+  const arma::uvec back = inverse_permutation(order);
+  arma::cx_mat root = arma::sqrtmat(X(order, order));
+  if (!root.is_empty()) root = root(back, back);
+  return root;
+}
+
+// The root of a graded_symmetric() argument.
+inline arma::cx_mat graded_root(const arma::mat& X) {
+  const arma::uword n = X.n_rows;
+  const arma::uvec ascending = arma::stable_sort_index(X.diag(), "ascend");
+  const arma::uvec descending = arma::reverse(ascending);
+  if (n == 3) return permuted_sqrtmat(X, descending);
+
+  // The symmetric route, as sqrtmat() takes it, on the ascending order.
+  if (arma::sym_helper::guess_sympd(X)) {
+    const bool permuted = arma::any(ascending != arma::regspace<arma::uvec>(0, n - 1));
+    arma::vec eigval;
+    arma::mat eigvec;
+    const bool decomposed = permuted ? arma::eig_sym(eigval, eigvec, X(ascending, ascending), n > 25 ? "std" : "dc")
+                                     : arma::eig_sym(eigval, eigvec, X, n > 25 ? "std" : "dc");
+    if (decomposed && arma::all(eigval > 0.0)) {
+      eigval = arma::sqrt(eigval);
+      if (permuted) permute_rows(eigvec, inverse_permutation(ascending));
+      return arma::conv_to<arma::cx_mat>::from(eigvec * arma::diagmat(eigval) * eigvec.t());
+    }
+  }
+  // Otherwise the Schur route, which keeps the small variables in
+  // descending order.
+  return permuted_sqrtmat(X, descending);
+}
+
+} // namespace veltrisan
+
+#endif

@@ -1,0 +1,68 @@
+# Every variable in its own units. A covariance of variables in different
+# units is graded: its diagonal spans many orders of magnitude, and its root
+# is judged in each variable's units, residual_in_units(). A matrix whose
+# rows and columns are in different units, d X d for a power-of-two
+# diagonal d, has the inverse d^-1 X^-1 d^-1, judged as X is.
+
+test_that("the root of a covariance is accurate in each variable's own units", {
+  eps <- .Machine$double.eps
+  cells <- expand.grid(seed = 1:4, decades = c(0, 4, 8, 12), n = c(2:6, 10, 25, 26, 40, 60))
+  cells$residual <- NA_real_
+  cells$real <- NA
+  for (k in seq_len(nrow(cells))) {
+    s <- graded_covariance(cells$n[k], cells$decades[k], cells$seed[k])
+    y <- sqrtMatrix(s)
+    cells$residual[k] <- residual_in_units(y, s)
+    cells$real[k] <- all(Im(y) == 0)
+  }
+  bound <- with(cells, ifelse(n <= 3, 2e-9, ifelse(decades <= 8, 1e-10, 1e-9)))
+  worse <- cells[cells$residual > bound, ]
+  expect_identical(nrow(worse), 0L, label = paste(capture.output(print(worse)), collapse = "\n"))
+
+  medians <- aggregate(residual ~ n + decades, cells[cells$n >= 4 & cells$decades <= 8, ], stats::median)
+  worse <- medians[medians$residual > 200 * medians$n * eps, ]
+  expect_identical(nrow(worse), 0L, label = paste(capture.output(print(worse)), collapse = "\n"))
+
+  # From order 4 a covariance takes the symmetric route: exactly real.
+  expect_true(all(cells$real[cells$n >= 4]))
+})
+
+test_that("a graded symmetric matrix without a positive root takes the Schur route", {
+  # d C d with C = 1 on the diagonal and -0.6 elsewhere (an eigenvalue below
+  # zero), d over 6 decades in random order: it passes the positive
+  # definite guess, so the ordered matrix goes to the symmetric route,
+  # which drops it, and the Schur route roots it.
+  for (n in c(3, 10, 30)) {
+    set.seed(n)
+    d <- sample(10^seq(0, 6, length.out = n))
+    s <- outer(d, d) * (1.6 * diag(n) - 0.6)
+    y <- sqrtMatrix(s)
+    expect_lt(residual_in_units(y, s), 1e-9, label = paste("residual in units, n =", n))
+    expect_true(any(Im(y) != 0), label = paste("a complex root, n =", n))
+  }
+})
+
+test_that("under power-of-two congruences the inverse is as accurate as solve()", {
+  # |d Y d X - I| for Y the inverse of d X d, within a factor of 100 of
+  # solve()'s (Bunch-Kaufman on a graded indefinite matrix loses about a
+  # digit against LU). Symmetric matrices keep the symmetric route, whose
+  # results are exactly symmetric; the rest take LU.
+  for (n in c(100, 120)) {
+    families <- inverse_unit_families(n, seed = n)
+    scalings <- unit_scalings(n, seed = n)
+    for (family in names(families)) {
+      x <- families[[family]]
+      for (scaling in names(scalings)) {
+        d <- scalings[[scaling]]
+        a <- x * outer(d, d)
+        error <- function(y) max(abs((y * outer(d, d)) %*% x - diag(n)))
+        y <- inverseMatrix(a)
+        label <- sprintf("%s, %s, n = %d", family, scaling, n)
+        expect_lte(error(y), max(100 * error(solve(a, tol = 0)), 1e-13), label = label)
+        if (family %in% c("positive_definite", "indefinite")) {
+          expect_identical(y, t(y), label = paste("exactly symmetric,", label))
+        }
+      }
+    }
+  }
+})
