@@ -9,8 +9,10 @@
 # Usage: Rscript bench/before-after.R BEFORE_LIB AFTER_LIB LABEL OUTFILE
 #   BEFORE_LIB, AFTER_LIB: libraries that each hold one build of Veltrisan
 #   (bench/before-after.sh installs them). BEFORE_AFTER_ROUNDS (default
-#   21), BEFORE_AFTER_INVERSE and BEFORE_AFTER_SQRT (comma lists of sizes)
-#   set the work. The BLAS is whatever R loads.
+#   21), BEFORE_AFTER_INVERSE and BEFORE_AFTER_SQRT (comma lists of sizes
+#   of rnorm() matrices) set the work; BEFORE_AFTER_CASES, a comma list of
+#   routine:kind:n (kinds: general, positive_definite, graded, a covariance
+#   over 8 decades), replaces both. The BLAS is whatever R loads.
 suppressMessages(library(bench))
 args <- commandArgs(trailingOnly = TRUE)
 if (length(args) != 4) stop("usage: Rscript bench/before-after.R BEFORE_LIB AFTER_LIB LABEL OUTFILE")
@@ -79,26 +81,47 @@ measure <- function(routine, n, a, methods) {
   do.call(rbind, ratio_rows)
 }
 
-rows <- list()
-for (n in inverse_sizes) {
-  set.seed(100000 + n)
-  a <- matrix(rnorm(n * n), n)
-  rows[[length(rows) + 1]] <- measure("inverse", n, a, list(
-    after = after$inverse, before = before$inverse,
-    `LAPACK floor` = function(a) .Call(floor_lu, a), solve = solve
-  ))
-  cat(sprintf("  inverse n = %d done\n", n))
+source(file.path("tests", "testthat", "helper-route-matrices.R"))
+cases <- Sys.getenv("BEFORE_AFTER_CASES")
+cases <- if (nzchar(cases)) {
+  parts <- strsplit(strsplit(cases, ",")[[1]], ":")
+  data.frame(routine = vapply(parts, `[`, "", 1), kind = vapply(parts, `[`, "", 2),
+             n = as.numeric(vapply(parts, `[`, "", 3)))
+} else {
+  rbind(data.frame(routine = rep("inverse", length(inverse_sizes)), kind = "general", n = inverse_sizes),
+        data.frame(routine = rep("sqrt", length(sqrt_sizes)), kind = "general", n = sqrt_sizes))
 }
-for (n in sqrt_sizes) {
-  set.seed(200000 + n)
-  a <- matrix(rnorm(n * n), n)
-  rows[[length(rows) + 1]] <- measure("sqrt", n, a, list(
-    after = after$sqrt, before = before$sqrt, `Schur floor` = function(a) .Call(floor_schur, a)
-  ))
-  cat(sprintf("  sqrt n = %d done\n", n))
+argument <- function(routine, kind, n) {
+  set.seed(if (routine == "inverse") 100000 + n else 200000 + n)
+  switch(kind,
+    general = matrix(rnorm(n * n), n),
+    positive_definite = random_positive_definite(n, scale = n),
+    graded = graded_covariance(n, decades = 8, seed = n),
+    stop("unknown kind ", kind)
+  )
+}
+# The floors are those of rnorm() matrices' routes: LU, and the Schur root.
+peers <- function(routine, kind) {
+  if (routine == "inverse") {
+    list(`LAPACK floor` = function(a) .Call(floor_lu, a), solve = solve)[if (kind == "general") 1:2 else 2]
+  } else if (kind == "general") {
+    list(`Schur floor` = function(a) .Call(floor_schur, a))
+  }
+}
+
+rows <- list()
+for (k in seq_len(nrow(cases))) {
+  routine <- cases$routine[k]
+  kind <- cases$kind[k]
+  n <- cases$n[k]
+  methods <- c(list(after = after[[routine]], before = before[[routine]]), peers(routine, kind))
+  result <- measure(routine, n, argument(routine, kind, n), methods)
+  result$kind <- kind
+  rows[[length(rows) + 1]] <- result
+  cat(sprintf("  %s %s n = %d done\n", routine, kind, n))
 }
 results <- do.call(rbind, rows)
 results$blas <- sessionInfo()$BLAS
 results$threads <- Sys.getenv("OPENBLAS_NUM_THREADS", "default")
 write.csv(results, out, row.names = FALSE)
-print(results[, c("routine", "n", "versus", "median", "q1", "q3", "ci_low", "ci_high")], digits = 3, row.names = FALSE)
+print(results[, c("routine", "kind", "n", "versus", "median", "q1", "q3", "ci_low", "ci_high")], digits = 3, row.names = FALSE)

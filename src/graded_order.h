@@ -44,7 +44,7 @@ inline bool graded_symmetric(const arma::mat& X) {
   if (n < 3 || X.n_cols != n) return false;
   double smallest = X(0, 0), largest = X(0, 0);
   for (arma::uword i = 0; i < n; ++i) {
-    const double d = X(i, i);
+    const double d = X.at(i, i);
     if (!(d > 0.0) || !std::isfinite(d)) return false;
     smallest = std::min(smallest, d);
     largest = std::max(largest, d);
@@ -53,8 +53,8 @@ inline bool graded_symmetric(const arma::mat& X) {
   bool diagonal = true;
   for (arma::uword j = 0; j < n; ++j) {
     for (arma::uword i = j + 1; i < n; ++i) {
-      const double below = X(i, j);
-      if (below != X(j, i) || !std::isfinite(below)) return false;
+      const double below = X.at(i, j);
+      if (below != X.at(j, i) || !std::isfinite(below)) return false;
       if (below != 0.0) diagonal = false;
     }
   }

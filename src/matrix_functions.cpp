@@ -18,7 +18,8 @@ extern "C" void veltrisan_csqrt(double* z);
 // LU as E X E, and inv(X) is E inv(E X E) E.
 // [[Rcpp::export]]
 attribute_visible arma::mat inverseMatrix(arma::mat X) {
-  const int e = X.n_rows >= 100 ? veltrisan::unit_exponent(X) : 0;
+  if (X.n_rows < 100) return arma::inv(X);
+  const int e = veltrisan::unit_exponent(X);
   if (e != 0) veltrisan::scale(X, e);
   std::vector<int> units;
   const bool equilibrated = veltrisan::symmetric_at_one_scale_only(X, units);

@@ -37,7 +37,7 @@ inline std::vector<int> equilibrating_exponents(const arma::mat& X) {
   const arma::uword n = X.n_rows;
   std::vector<int> e(n, 0);
   for (arma::uword i = 0; i < n; ++i) {
-    double a = std::abs(X(i, i));
+    double a = std::abs(X.at(i, i));
     if (a == 0.0) a = arma::abs(X.row(i)).max();
     if (a > 0.0 && std::isfinite(a)) e[i] = -static_cast<int>(std::lround(std::log2(a) / 2));
   }
@@ -45,29 +45,42 @@ inline std::vector<int> equilibrating_exponents(const arma::mat& X) {
 }
 
 // inv()'s symmetry test on X and on E X E in one pass: true when X passes
-// it and E X E fails it, with E's exponents in e. A diagonal or triangular
-// X never reaches the test in inv(), and gives false.
+// it and E X E fails it, with E's exponents in e. Where no two exponents of
+// E add up to more than 0 (every diagonal element about 0.5 or more in
+// magnitude), no pair of E X E differs by more than X's, and the pass is
+// skipped. A diagonal or triangular X never reaches the test in inv(), and
+// gives false.
 inline bool symmetric_at_one_scale_only(const arma::mat& X, std::vector<int>& e) {
   const arma::uword n = X.n_rows;
-  if (n < 100 || X.n_cols != n || X.is_diagmat() || X.is_trimatu() || X.is_trimatl()) {
-    return false;
-  }
+  if (n < 100 || X.n_cols != n) return false;
   const double tol = 100.0 * std::numeric_limits<double>::epsilon();
   bool diagonal_below_tol = true;
   for (arma::uword i = 0; i < n; ++i) {
-    const double d = X(i, i);
+    const double d = X.at(i, i);
     if (!std::isfinite(d)) return false;
     if (std::abs(d) >= tol) diagonal_below_tol = false;
   }
   if (diagonal_below_tol) return false;
 
   e = equilibrating_exponents(X);
+  int first = std::numeric_limits<int>::min(), second = first;
+  for (const int k : e) {
+    if (k > first) {
+      second = first;
+      first = k;
+    } else if (k > second) {
+      second = k;
+    }
+  }
+  if (first + second <= 0) return false;
+
   std::vector<double> by(n);
   for (arma::uword i = 0; i < n; ++i) by[i] = std::ldexp(1.0, e[i]);
+  const double* x = X.memptr();
   bool fails_scaled = false;
   for (arma::uword j = 0; j + 1 < n; ++j) {
     for (arma::uword i = j + 1; i < n; ++i) {
-      const double below = X(i, j), above = X(j, i);
+      const double below = x[i + j * n], above = x[j + i * n];
       const double delta = std::abs(below - above);
       const double larger = std::max(std::abs(below), std::abs(above));
       if (delta > larger * tol) {
@@ -76,7 +89,7 @@ inline bool symmetric_at_one_scale_only(const arma::mat& X, std::vector<int>& e)
       }
     }
   }
-  return fails_scaled;
+  return fails_scaled && !X.is_diagmat() && !X.is_trimatu() && !X.is_trimatl();
 }
 
 // Lowers e[i] so that no element of E X E overflows: with every element of
@@ -87,7 +100,7 @@ inline void clamp_exponents(const arma::mat& X, std::vector<int>& e) {
   std::vector<int> m(n, std::numeric_limits<int>::min());
   for (arma::uword j = 0; j < n; ++j) {
     for (arma::uword i = 0; i < n; ++i) {
-      const double a = X(i, j);
+      const double a = X.at(i, j);
       if (a == 0.0 || !std::isfinite(a)) continue;
       int k;
       std::frexp(a, &k);
@@ -106,7 +119,7 @@ inline void equilibrate(arma::mat& X, const std::vector<int>& e) {
   std::vector<double> by(n);
   for (arma::uword i = 0; i < n; ++i) by[i] = std::ldexp(1.0, e[i]);
   for (arma::uword j = 0; j < n; ++j) {
-    for (arma::uword i = 0; i < n; ++i) X(i, j) = X(i, j) * by[i] * by[j];
+    for (arma::uword i = 0; i < n; ++i) X.at(i, j) *= by[i] * by[j];
   }
 }
 
