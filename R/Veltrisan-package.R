@@ -1,11 +1,16 @@
 #' Veltrisan: principal square root and inverse of real square matrices
 #'
 #' @description
-#' Two routines on real square matrices, each one call of an 'Armadillo'
-#' function over the BLAS and LAPACK that R provides:
+#' Two routines on real square matrices, through 'Armadillo' over the BLAS
+#' and LAPACK that R provides:
 #'
 #' * [inverseMatrix()]: the inverse, as a double matrix;
 #' * [sqrtMatrix()]: the principal square root, as a complex matrix.
+#'
+#' ```{r, echo = FALSE, results = "asis"}
+#' cat(readLines("inst/about.md"), sep = "\n")
+#' ```
+#' "What the routes do not promise" below is that list.
 #'
 #' @details
 #' Both take one matrix of type double, integer, logical, complex or raw

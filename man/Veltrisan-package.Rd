@@ -6,11 +6,21 @@
 \alias{Veltrisan-package}
 \title{Veltrisan: principal square root and inverse of real square matrices}
 \description{
-Two routines on real square matrices, each one call of an 'Armadillo'
-function over the BLAS and LAPACK that R provides:
+Two routines on real square matrices, through 'Armadillo' over the BLAS
+and LAPACK that R provides:
 \itemize{
 \item \code{\link[=inverseMatrix]{inverseMatrix()}}: the inverse, as a double matrix;
 \item \code{\link[=sqrtMatrix]{sqrtMatrix()}}: the principal square root, as a complex matrix.
+The inverse is 'Armadillo' \code{inv()}, with exact scalings around it: closed
+forms evaluated in floating point for orders 1 to 3, structured routes for
+diagonal, triangular and symmetric matrices, and LAPACK's LU for the rest. The root
+is 'Armadillo' \code{sqrtmat()}, over LAPACK's symmetric eigen-decomposition or
+complex Schur decomposition, with the guard, mends and ordering steps
+around it that the package's limits list. Both choose their routes at the
+matrix's own scale; the inverse's symmetry test is also taken in each
+row's own scale, and the root of a graded symmetric matrix (a covariance
+of variables in different units) is taken in each variable's own units.
+"What the routes do not promise" below is that list.
 }
 }
 \details{
@@ -98,7 +108,7 @@ positive real parts, and that is the result. For any other matrix the
 result is some root where one exists: \code{diag(c(4, -9, 0))} gives the root
 with eigenvalues \code{2}, \code{3i} and \code{0}. A matrix without a root (a nilpotent
 one) gives infinite or \code{NaN} elements, without a message.
-\item \strong{More than one 'Armadillo' call.} \code{sqrtMatrix()} is \code{sqrtmat()} with
+\item \strong{Steps around \code{sqrtmat()}.} \code{sqrtMatrix()} is \code{sqrtmat()} with
 steps before and after it. An argument whose \code{NaN} or infinite elements
 would make the Schur decomposition fail is refused before the
 decomposition runs; a failed decomposition is an error, where \code{sqrtmat()}
