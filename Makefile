@@ -11,7 +11,7 @@ SYSTEM_DEPS = bash tools/system-deps.sh $@
 
 .PHONY: help deps deps-check document readme check-generated check-links install install-tarball test check demo clean \
 	sanitize sanitize-clang sanitize-libcxx route-edges valgrind gctorture fuzz memfault soak reliability \
-	coverage deps-coverage deps-bench bench bench-residuals bench-quick perf-guard perf-guard-record perf-guard-toolchains warnings test-blas test-openblas \
+	coverage deps-coverage deps-bench bench bench-residuals bench-quick bench-units perf-guard perf-guard-record perf-guard-toolchains warnings test-blas test-openblas \
 	compare-builds check-libcxx check-arm64 check-windows check-current-r check-debian13 platforms-record \
 	deps-site site site-test
 
@@ -156,6 +156,10 @@ bench-residuals: install deps-bench ## the square roots' residuals of a full run
 
 bench-quick: install deps-bench ## [ci] bench/run.sh on the smallest sizes, reference BLAS only (build/bench-quick/)
 	bash bench/run.sh quick
+
+# UNITS_OTHER=LABEL=LIBRARY adds another build of the package beside the installed one.
+bench-units: install deps-bench ## the root's accuracy in each variable's own units on graded covariances, beside expm::sqrtm and eigen(), reference BLAS (bench/results/units/)
+	$(REFERENCE_BLAS) $(RSCRIPT) bench/units.R bench/results/units/accuracy-in-units.csv $(UNITS_OTHER)
 
 # The guard's counts hold for reference BLAS with one thread.
 REFERENCE_BLAS = env $$(bash tools/blas-lib.sh --env reference)
