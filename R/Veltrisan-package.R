@@ -42,7 +42,7 @@
 #' @section Units:
 #' A matrix whose variables are in different units (metres beside
 #' micrometres) is judged in each variable's own units, not only at the
-#' scale of its largest element. Two further steps, each exact, see to that.
+#' scale of its largest element. Further steps, each exact, see to that.
 #'
 #' * The inverse, from 100 rows: the symmetry test is taken again on
 #'   `E X E`, where `E` is the diagonal of powers of two
@@ -62,6 +62,15 @@
 #'   `dsyevd`'s divide and conquer loses the small ones. At order 3, and
 #'   where the symmetric route does not answer (the matrix is not positive
 #'   definite), the diagonal descends instead, as the Schur route needs.
+#' * The root of a finite, non-symmetric argument of order 4 or more: where
+#'   LAPACK's `dgebal` (scaling only) finds factors that span 16 or more
+#'   and lower the Frobenius norm by 3 or more, the argument is balanced,
+#'   `S^-1 X S` for a diagonal `S` of powers of two; then, where the
+#'   magnitudes of its diagonal and of its off-diagonal row and column norms
+#'   (`sqrt(r[i] c[i])`) both span 16 or more and no diagonal element is
+#'   zero, its diagonal is put in descending order. The root is transformed
+#'   back (`S sqrt(S^-1 X S) S^-1`), and the scale is chosen on the balanced
+#'   matrix. `rnorm()`, `runif()` and Markov matrices are left alone.
 #'
 #' @section What the routes do not promise:
 #' These hold for both routines; the help pages of each and the Routes

@@ -1,9 +1,12 @@
-# Accuracy of the square root in each variable's own units,
-# max |(Y Y - S)[i, j]| / sqrt(S[i, i] S[j, j]), on seeded covariances
-# (graded_covariance() of the suite's helper) whose standard deviations
-# span D decades: Veltrisan as installed, expm::sqrtm() and the root from
-# eigen(symmetric = TRUE), and optionally another build of Veltrisan.
-# Writes one row per order, D and method: median and worst over the seeds.
+# Accuracy of the square root in each variable's own units: on seeded
+# covariances (graded_covariance() of the suite's helper) whose standard
+# deviations span D decades, max |(Y Y - S)[i, j]| / sqrt(S[i, i] S[j, j]),
+# for Veltrisan as installed, expm::sqrtm() and the root from
+# eigen(symmetric = TRUE); on the non-symmetric families D B D ("graded")
+# and D B D^-1 ("similar") of graded_nonsymmetric(), D over D decades,
+# max |(Y Y - A) / W| / max |B|, for Veltrisan and expm::sqrtm(). Optionally
+# another build of Veltrisan beside them. Writes one row per family, order,
+# D and method: median and worst over the seeds.
 # Usage: Rscript bench/units.R OUTFILE [LABEL=LIBRARY]
 #   UNITS_SEEDS (default 30), UNITS_ORDERS (default 3,4,10,25,26,40,50,60,100).
 args <- commandArgs(trailingOnly = TRUE)
@@ -35,14 +38,26 @@ if (length(args) >= 2) {
   methods[[paste("Veltrisan", other[1])]] <- function(s) .Call(symbol, s)
 }
 
+in_scaling <- function(y, x) max(Mod((y %*% y - x$a) / x$w)) / max(abs(x$b))
 rows <- list()
+row <- function(family, n, d, m, r) {
+  data.frame(family = family, n = n, decades = d, method = m, seeds = length(seeds),
+             median = stats::median(r), worst = max(r))
+}
 for (n in orders) {
   for (d in decades) {
     covariances <- lapply(seeds, function(seed) graded_covariance(n, d, seed))
     for (m in names(methods)) {
       r <- vapply(covariances, function(s) residual_in_units(methods[[m]](s), s), 0)
-      rows[[length(rows) + 1]] <- data.frame(n = n, decades = d, method = m, seeds = length(seeds),
-                                             median = stats::median(r), worst = max(r))
+      rows[[length(rows) + 1]] <- row("covariance", n, d, m, r)
+    }
+    if (n < 4 || d == 0) next
+    for (family in c("graded", "similar")) {
+      xs <- lapply(seeds, function(seed) graded_nonsymmetric(family, n, d, seed))
+      for (m in setdiff(names(methods), "eigen()")) {
+        r <- vapply(xs, function(x) in_scaling(methods[[m]](x$a), x), 0)
+        rows[[length(rows) + 1]] <- row(family, n, d, m, r)
+      }
     }
   }
   cat(sprintf("  units n = %d done\n", n))
@@ -50,4 +65,4 @@ for (n in orders) {
 results <- do.call(rbind, rows)
 results$blas <- sessionInfo()$BLAS
 write.csv(results, out, row.names = FALSE)
-print(results[, c("n", "decades", "method", "median", "worst")], digits = 2, row.names = FALSE)
+print(results[, c("family", "n", "decades", "method", "median", "worst")], digits = 2, row.names = FALSE)

@@ -56,7 +56,7 @@ limit of this.
 
 A matrix whose variables are in different units (metres beside
 micrometres) is judged in each variable's own units, not only at the
-scale of its largest element. Two further steps, each exact, see to that.
+scale of its largest element. Further steps, each exact, see to that.
 \itemize{
 \item The inverse, from 100 rows: the symmetry test is taken again on
 \verb{E X E}, where \code{E} is the diagonal of powers of two
@@ -76,6 +76,15 @@ on such a matrix does not depend on the order of the variables, where
 \code{dsyevd}'s divide and conquer loses the small ones. At order 3, and
 where the symmetric route does not answer (the matrix is not positive
 definite), the diagonal descends instead, as the Schur route needs.
+\item The root of a finite, non-symmetric argument of order 4 or more: where
+LAPACK's \code{dgebal} (scaling only) finds factors that span 16 or more
+and lower the Frobenius norm by 3 or more, the argument is balanced,
+\verb{S^-1 X S} for a diagonal \code{S} of powers of two; then, where the
+magnitudes of its diagonal and of its off-diagonal row and column norms
+(\verb{sqrt(r[i] c[i])}) both span 16 or more and no diagonal element is
+zero, its diagonal is put in descending order. The root is transformed
+back (\verb{S sqrt(S^-1 X S) S^-1}), and the scale is chosen on the balanced
+matrix. \code{rnorm()}, \code{runif()} and Markov matrices are left alone.
 }
 }
 
@@ -129,10 +138,23 @@ residual in each variable's units,
 \code{1e-10} (below about \code{2e-9} over 12 decades), where \code{dsyevd} and the Schur
 route unordered lose up to every digit. Above order 25 such a matrix is
 decomposed by \code{dsyev} (QR iteration), not \code{dsyevd}, whose divide and
-conquer loses the small variables in any order. Not mended: a matrix
-symmetric only within rounding (the ordering step needs exact symmetry),
-and a non-symmetric matrix in mixed units, which takes the Schur route as
-it is and can lose the digits of its small part, as \code{expm::sqrtm()} does.
+conquer loses the small variables in any order. A non-symmetric matrix
+in mixed units, \verb{D B D} or \verb{D B D^-1} for a diagonal \code{D} of powers of two
+over up to 12 decades and a well-conditioned \code{B}, is balanced or ordered
+before the Schur route, and its residual in the units of its rows and
+columns, \code{max(Mod((Y \%*\% Y - A) / W)) / max(abs(B))} with \code{W} the
+scaling pattern, stays below \code{1e-10} (\code{expm::sqrtm()} loses up to every
+digit there). Not mended: a symmetric matrix symmetric only within
+rounding (the ordering step needs exact symmetry), and units that are not
+powers of two apart only approximately: balancing chooses powers of two,
+so it evens such a matrix out to within a factor of 2.
+\item \strong{The branch of a root moves with those steps.} For an eigenvalue on the
+negative real axis the Schur route's branch follows the sign of a zero
+imaginary part that LAPACK computes, and balancing or ordering a matrix
+can flip it: both roots are roots, but not the same one as before. A
+balanced matrix can also become exactly symmetric (a similarity
+\verb{D S D^-1} of a positive definite \code{S}) and take the symmetric route: its
+root is then exactly real.
 }
 }
 

@@ -58,6 +58,17 @@ for (n in c(100, 120)) {
     }
   }
 }
+# Ordinary non-symmetric matrices, which the balancing step leaves alone,
+# and graded ones, which it balances or orders.
+for (n in c(10, 100)) {
+  set.seed(n)
+  args[[sprintf("sqrt_runif_%d", n)]] <- list(sqrtMatrix, matrix(runif(n * n), n))
+  p <- matrix(runif(n * n), n)
+  args[[sprintf("sqrt_markov_%d", n)]] <- list(sqrtMatrix, p / rowSums(p))
+  for (kind in c("graded", "similar")) {
+    args[[sprintf("sqrt_%s_%d_D8", kind, n)]] <- list(sqrtMatrix, graded_nonsymmetric(kind, n, 8, seed = n)$a)
+  }
+}
 digest <- function(x) {
   path <- tempfile()
   writeBin(as.vector(x), path)

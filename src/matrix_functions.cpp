@@ -1,10 +1,11 @@
 // The computing functions: an Armadillo call each, on a by-value argument,
 // with the exact steps that mend it beside the call (own_scale.h,
-// one_scale.h, graded_order.h, schur_guard.h).
+// one_scale.h, graded_balance.h, graded_order.h, schur_guard.h).
 // Both are native entry points of the library, visible under their own names
 // while the build hides every other symbol (src/Makevars).
 
 #include "Veltrisan_types.h"
+#include "graded_balance.h"
 #include "graded_order.h"
 #include "one_scale.h"
 #include "own_scale.h"
@@ -50,11 +51,15 @@ attribute_visible arma::mat inverseMatrix(arma::mat X) {
 // own scale (own_scale.h): sqrt(4^k X) is 2^k sqrt(X), so the exponent is
 // made even.
 //
-// A graded symmetric argument is rooted in its variables' own units
-// (graded_order.h): permuted, decomposed and permuted back.
+// A graded argument is rooted in its variables' own units: a non-symmetric
+// one balanced and ordered first where that pays (graded_balance.h), before
+// the scale is chosen; a symmetric one permuted, decomposed and permuted
+// back (graded_order.h).
 // [[Rcpp::export]]
 attribute_visible arma::cx_mat sqrtMatrix(arma::mat X) {
   const char* schur_failed = "sqrtmat(): schur decomposition failed";
+  veltrisan::GradedBalance balance;
+  balance.apply(X);
   int e = X.n_rows >= 4 ? veltrisan::unit_exponent(X) : 0;
   e += e % 2;
   if (e != 0) veltrisan::scale(X, e);
@@ -75,5 +80,6 @@ attribute_visible arma::cx_mat sqrtMatrix(arma::mat X) {
     }
   }
   if (e != 0) veltrisan::scale(root, -e / 2);
+  balance.undo(root);
   return root;
 }

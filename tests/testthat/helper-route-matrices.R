@@ -121,3 +121,17 @@ unit_scalings <- function(n, seed) {
     common = rep(2^-50, n)
   )
 }
+
+# A well-conditioned n x n matrix B (standard normal, plus 2 sqrt(n) on the
+# diagonal) in mixed units: D B D ("graded", the diagonal of powers of two
+# over decades / 2 decades, so that the elements span `decades`) or
+# D B D^-1 ("similar", D over `decades`). A list of the argument a, the
+# scaling pattern w (a / w is B) and B.
+graded_nonsymmetric <- function(kind, n, decades, seed) {
+  set.seed(seed)
+  b <- matrix(rnorm(n * n), n) + diag(2 * sqrt(n), n)
+  span <- if (kind == "graded") decades / 2 else decades
+  d <- 2^round(log2(10^runif(n, 0, span)))
+  w <- if (kind == "graded") outer(d, d) else outer(d, 1 / d)
+  list(a = b * w, w = w, b = b)
+}

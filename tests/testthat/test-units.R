@@ -42,6 +42,33 @@ test_that("a graded symmetric matrix without a positive root takes the Schur rou
   }
 })
 
+test_that("the root of a non-symmetric matrix in mixed units is accurate in its units", {
+  # max |(Y Y - A) / w| / max |B|, with A = B * w: D B D, whose diagonal is
+  # graded, and the similarity D B D^-1, whose diagonal is not.
+  cells <- expand.grid(seed = 1:3, decades = c(4, 8, 12), n = c(4, 10, 30, 60),
+                       kind = c("graded", "similar"), stringsAsFactors = FALSE)
+  cells$residual <- NA_real_
+  for (k in seq_len(nrow(cells))) {
+    x <- graded_nonsymmetric(cells$kind[k], cells$n[k], cells$decades[k], cells$seed[k])
+    y <- sqrtMatrix(x$a)
+    cells$residual[k] <- max(Mod((y %*% y - x$a) / x$w)) / max(abs(x$b))
+  }
+  worse <- cells[cells$residual > 1e-10, ]
+  expect_identical(nrow(worse), 0L, label = paste(capture.output(print(worse)), collapse = "\n"))
+})
+
+test_that("a similarity of a positive definite matrix is balanced back to it: an exactly real root", {
+  # D S D^-1 over 8 decades: balancing by powers of two undoes D, and the
+  # symmetric route answers.
+  s <- seeded_positive_definite(30, seed = 3)
+  set.seed(3)
+  d <- 2^round(log2(10^runif(30, 0, 8)))
+  a <- s * outer(d, 1 / d)
+  y <- sqrtMatrix(a)
+  expect_true(all(Im(y) == 0))
+  expect_lt(max(Mod((y %*% y - a) / outer(d, 1 / d))) / max(abs(s)), 1e-13)
+})
+
 test_that("under power-of-two congruences the inverse is as accurate as solve()", {
   # |d Y d X - I| for Y the inverse of d X d, within a factor of 100 of
   # solve()'s (Bunch-Kaufman on a graded indefinite matrix loses about a
