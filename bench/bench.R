@@ -46,6 +46,7 @@ floor_lu_copies <- native("floor_lu_copies")
 floor_sym <- native("floor_sym_inverse")
 floor_schur <- native("floor_schur")
 floor_eigen <- native("floor_eigen")
+floor_eigen_root <- native("floor_eigen_root")
 Rcpp::sourceCpp(file.path("bench", "identity.cpp"), cacheDir = file.path(build, "rcpp"))
 
 # --- measurement -------------------------------------------------------------
@@ -53,10 +54,16 @@ iterations_for <- function(n) {
   it <- if (n <= 10) 2000 else if (n <= 50) 200 else if (n <= 100) 50 else if (n <= 200) 10 else if (n <= 500) 3 else 1
   if (quick) max(1, it %/% 10) else it
 }
-rounds_for <- function(n) {
+# The inverse gets more rounds from n = 500 than the square root, whose
+# Schur route and peers take seconds to tens of seconds a call there: enough
+# that its ratio to the floor has a spread to state.
+rounds_for <- function(n, routine = "sqrt") {
   fixed <- Sys.getenv("BENCH_ROUNDS")
   if (nzchar(fixed)) return(as.integer(fixed))
-  if (quick) 2 else if (n <= 200) 5 else if (n <= 500) 3 else if (n <= 1000) 2 else 3
+  if (quick) return(2)
+  if (n <= 200) return(5)
+  if (routine == "inverse") return(if (n <= 500) 15 else if (n <= 1000) 11 else 7)
+  if (n <= 500) 3 else if (n <= 1000) 2 else 3
 }
 sizes_from_env <- function(var, default) {
   v <- Sys.getenv(var)
@@ -69,7 +76,7 @@ floors_only <- identical(Sys.getenv("BENCH_PEERS"), "floor")
 # methods: named list of functions of the argument. Returns one row per
 # method: median time and median ratio (Veltrisan's time / the method's).
 measure <- function(routine, kind, n, a, methods, own) {
-  rounds <- rounds_for(n)
+  rounds <- rounds_for(n, routine)
   iters <- iterations_for(n)
   if (residuals_only) return(NULL)
   times <- matrix(NA_real_, rounds, length(methods), dimnames = list(NULL, names(methods)))
@@ -128,6 +135,10 @@ for (n in inv_sizes) {
 }
 
 # --- square root ---------------------------------------------------------------
+eigen_root <- function(a) {
+  e <- eigen(a, symmetric = TRUE)
+  e$vectors %*% (sqrt(e$values) * t(e$vectors))
+}
 residuals <- list()
 sqrt_sizes <- sizes_from_env("BENCH_SQRT_SIZES",
                              if (quick) c(4, 10) else c(4, 10, 50, 100, 200, 500, 1000))
@@ -143,12 +154,19 @@ for (n in sqrt_sizes) {
   if (floors_only) peers <- peers["Veltrisan"]
   rows[[length(rows) + 1]] <- measure("sqrt", "general", n, general,
     c(peers, list(`Schur floor` = function(a) .Call(floor_schur, a))), "Veltrisan")
+  # The root an R user writes for a positive definite matrix (eigen(), so
+  # LAPACK's dsyevr, and one product); the route's own floor; and dsyevd
+  # alone, for reference.
+  pd_peers <- c(peers, list(`eigen()` = eigen_root))
+  if (floors_only) pd_peers <- peers
   rows[[length(rows) + 1]] <- measure("sqrt", "positive definite", n, spd,
-    c(peers, list(`eigen floor` = function(a) .Call(floor_eigen, a))), "Veltrisan")
+    c(pd_peers, list(`eigen root floor` = function(a) .Call(floor_eigen_root, a),
+                     `eigen floor` = function(a) .Call(floor_eigen, a))), "Veltrisan")
   for (kind in c("general", "positive definite")) {
     a <- if (kind == "general") general else spd
-    for (m in names(peers)) {
-      x <- tryCatch(peers[[m]](a), error = function(e) NULL)
+    for (m in names(if (kind == "general") peers else pd_peers)) {
+      peer <- if (kind == "general") peers[[m]] else pd_peers[[m]]
+      x <- tryCatch(peer(a), error = function(e) NULL)
       residuals[[length(residuals) + 1]] <- data.frame(
         config = label, kind = kind, n = n, method = m, residual = sqrt_residual(x, a)
       )

@@ -1,7 +1,8 @@
 /* Floors for the benchmark, compiled for it only (never part of the
  * package): the LAPACK calls alone, on a copy of the argument, through R's
  * LAPACK; the LU floor again with the two further copies that the package's
- * route makes; and a bare registered .Call that returns its argument. */
+ * route makes; the positive definite root's route done plainly; and a bare
+ * registered .Call that returns its argument. */
 #define USE_FC_LEN_T
 #include <stdlib.h>
 #include <string.h>
@@ -9,7 +10,9 @@
 #include <R.h>
 #include <Rinternals.h>
 #include <R_ext/Complex.h>
+#include <R_ext/BLAS.h>
 #include <R_ext/Lapack.h>
+#include <math.h>
 #include <R_ext/Rdynload.h>
 
 /* zgees is not declared by every R's Lapack.h. */
@@ -133,6 +136,39 @@ static SEXP floor_eigen(SEXP a) {
   return v;
 }
 
+/* The positive definite root's own floor, done plainly: a copy, dsyevd
+ * ("V", "U"), the eigenvectors' columns scaled by the square roots of the
+ * eigenvalues, one dgemm of that with the eigenvectors' transpose, and the
+ * product copied into a new complex R matrix. */
+static SEXP floor_eigen_root(SEXP a) {
+  int n = Rf_nrows(a), info = 0, lwork = -1, liwork = -1, iquery = 0;
+  double query, one = 1.0, zero = 0.0;
+  R_xlen_t len = XLENGTH(a);
+  double *v = (double *) R_alloc(len, sizeof(double));
+  memcpy(v, REAL(a), len * sizeof(double));
+  double *w = (double *) R_alloc(n, sizeof(double));
+  F77_CALL(dsyevd)("V", "U", &n, v, &n, w, &query, &lwork, &iquery, &liwork, &info FCONE FCONE);
+  lwork = (int) query;
+  liwork = iquery;
+  double *work = (double *) R_alloc(lwork, sizeof(double));
+  int *iwork = (int *) R_alloc(liwork, sizeof(int));
+  F77_CALL(dsyevd)("V", "U", &n, v, &n, w, work, &lwork, iwork, &liwork, &info FCONE FCONE);
+  double *scaled = (double *) R_alloc(len, sizeof(double));
+  for (int j = 0; j < n; j++) {
+    const double root = sqrt(w[j]);
+    for (int i = 0; i < n; i++) scaled[i + (R_xlen_t) j * n] = v[i + (R_xlen_t) j * n] * root;
+  }
+  double *product = (double *) R_alloc(len, sizeof(double));
+  F77_CALL(dgemm)("N", "T", &n, &n, &n, &one, scaled, &n, v, &n, &zero, product, &n FCONE FCONE);
+  SEXP y = PROTECT(Rf_allocMatrix(CPLXSXP, n, n));
+  for (R_xlen_t i = 0; i < len; i++) {
+    COMPLEX(y)[i].r = product[i];
+    COMPLEX(y)[i].i = 0;
+  }
+  UNPROTECT(1);
+  return y;
+}
+
 static const R_CallMethodDef calls[] = {
   {"bare_identity", (DL_FUNC) &bare_identity, 1},
   {"floor_lu_inverse", (DL_FUNC) &floor_lu_inverse, 1},
@@ -140,6 +176,7 @@ static const R_CallMethodDef calls[] = {
   {"floor_sym_inverse", (DL_FUNC) &floor_sym_inverse, 1},
   {"floor_schur", (DL_FUNC) &floor_schur, 1},
   {"floor_eigen", (DL_FUNC) &floor_eigen, 1},
+  {"floor_eigen_root", (DL_FUNC) &floor_eigen_root, 1},
   {NULL, NULL, 0}
 };
 
