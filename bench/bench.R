@@ -74,7 +74,8 @@ sizes_from_env <- function(var, default) {
 floors_only <- identical(Sys.getenv("BENCH_PEERS"), "floor")
 
 # methods: named list of functions of the argument. Returns one row per
-# method: median time and median ratio (Veltrisan's time / the method's).
+# method: median time, and the median and quartiles over the rounds of the
+# ratio Veltrisan's time / the method's.
 measure <- function(routine, kind, n, a, methods, own) {
   rounds <- rounds_for(n, routine)
   iters <- iterations_for(n)
@@ -87,10 +88,13 @@ measure <- function(routine, kind, n, a, methods, own) {
                                             memory = FALSE, filter_gc = FALSE)$median)
     }
   }
+  ratios <- times[, own] / times
   data.frame(
     config = label, routine = routine, kind = kind, n = n, method = names(methods),
     median_s = apply(times, 2, median),
-    ratio = apply(times[, own] / times, 2, median),
+    ratio = apply(ratios, 2, median),
+    ratio_q1 = apply(ratios, 2, stats::quantile, 0.25, names = FALSE),
+    ratio_q3 = apply(ratios, 2, stats::quantile, 0.75, names = FALSE),
     rounds = rounds, iterations = iters, row.names = NULL
   )
 }
