@@ -12,7 +12,8 @@
 #   21), BEFORE_AFTER_INVERSE and BEFORE_AFTER_SQRT (comma lists of sizes
 #   of rnorm() matrices) set the work; BEFORE_AFTER_CASES, a comma list of
 #   routine:kind:n (kinds: general, positive_definite, graded, a covariance
-#   over 8 decades), replaces both. The BLAS is whatever R loads.
+#   over 8 decades, and the non-symmetric similar, D B D^-1, and
+#   graded_nonsymmetric, D B D, over 8 decades), replaces both. The BLAS is whatever R loads.
 suppressMessages(library(bench))
 args <- commandArgs(trailingOnly = TRUE)
 if (length(args) != 4) stop("usage: Rscript bench/before-after.R BEFORE_LIB AFTER_LIB LABEL OUTFILE")
@@ -97,6 +98,8 @@ argument <- function(routine, kind, n) {
     general = matrix(rnorm(n * n), n),
     positive_definite = random_positive_definite(n, scale = n),
     graded = graded_covariance(n, decades = 8, seed = n),
+    similar = graded_nonsymmetric("similar", n, decades = 8, seed = n)$a,
+    graded_nonsymmetric = graded_nonsymmetric("graded", n, decades = 8, seed = n)$a,
     stop("unknown kind ", kind)
   )
 }

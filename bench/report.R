@@ -36,6 +36,17 @@ blas_lines <- vapply(configs, function(cfg) {
   sprintf("- **%s**: `%s` (OPENBLAS_NUM_THREADS=%s)", cfg, t$blas, t$threads)
 }, "")
 
+# The full run's row of runs.csv, where this is the directory it names.
+run_lines <- NULL
+if (file.exists(file.path(dir, "runs.csv"))) {
+  runs <- read.csv(file.path(dir, "runs.csv"), comment.char = "#", stringsAsFactors = FALSE)
+  full <- runs[runs$run == "full", ]
+  if (nrow(full) == 1) {
+    run_lines <- c(sprintf("The full run: `%s`, on %s, of build %s; %s; %s. It took %s. Rounds: %s.",
+                           full$command, full$date, full$build, full$machine, full$blas, full$took, full$rounds), "")
+  }
+}
+
 out <- c(
   "# Benchmark results",
   "",
@@ -43,6 +54,7 @@ out <- c(
           cpu, parallel::detectCores(), R.version.string),
   "", "BLAS and LAPACK of each configuration:", "", blas_lines, "",
   if (file.exists(file.path(dir, "runs.csv"))) c("Which run made which files, of which build and when: `runs.csv` beside this file.", "") else NULL,
+  run_lines,
   "Every number is a median over rounds of the ratio **Veltrisan's time / the other method's time**, both timed in the same round (below 1: Veltrisan is faster). Each round times every method with `bench::mark` over a few iterations, in a shuffled order.",
   ""
 )
