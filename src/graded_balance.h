@@ -28,6 +28,7 @@
 #define VELTRISAN_GRADED_BALANCE_H
 
 #include "Veltrisan_types.h"
+#include "graded_order.h"
 #include "own_scale.h"
 #include <cmath>
 #include <limits>
@@ -66,7 +67,7 @@ struct GradedBalance {
   // Takes the steps that pay on X, in place.
   void apply(arma::mat& X) {
     const arma::uword n = X.n_rows;
-    if (n < 4 || !X.is_finite() || !beyond_symmetric_tolerance(X)) return;
+    if (n < 4 || !beyond_symmetric_tolerance(X) || !X.is_finite()) return;
 
     arma::mat balanced = X;
     arma::vec factors(n);
@@ -96,8 +97,7 @@ struct GradedBalance {
   void undo(arma::cx_mat& root) const {
     if (root.is_empty()) return;
     if (!order.is_empty()) {
-      arma::uvec back(order.n_elem);
-      back(order) = arma::regspace<arma::uvec>(0, order.n_elem - 1);
+      const arma::uvec back = inverse_permutation(order);
       root = root(back, back);
     }
     if (!scale.is_empty()) {
