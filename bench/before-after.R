@@ -47,6 +47,7 @@ build_floors(build)
 floors <- dyn.load(file.path(build, "floors.so"))
 floor_lu <- getNativeSymbolInfo("floor_lu_inverse", floors)
 floor_schur <- getNativeSymbolInfo("floor_schur", floors)
+floor_eigen_root <- getNativeSymbolInfo("floor_eigen_root", floors)
 
 iterations_for <- function(n) if (n <= 500) 3 else 1
 
@@ -103,12 +104,15 @@ argument <- function(routine, kind, n) {
     stop("unknown kind ", kind)
   )
 }
-# The floors are those of rnorm() matrices' routes: LU, and the Schur root.
+# The floors of the routes: LU and the Schur root for rnorm() matrices, the
+# positive definite root done plainly for positive definite ones.
 peers <- function(routine, kind) {
   if (routine == "inverse") {
     list(`LAPACK floor` = function(a) .Call(floor_lu, a), solve = solve)[if (kind == "general") 1:2 else 2]
   } else if (kind == "general") {
     list(`Schur floor` = function(a) .Call(floor_schur, a))
+  } else if (kind == "positive_definite") {
+    list(`eigen root floor` = function(a) .Call(floor_eigen_root, a))
   }
 }
 
