@@ -67,7 +67,7 @@ struct GradedBalance {
   // Takes the steps that pay on X, in place.
   void apply(arma::mat& X) {
     const arma::uword n = X.n_rows;
-    if (n < 4 || !beyond_symmetric_tolerance(X) || !X.is_finite()) return;
+    if (n < 4 || X.n_cols != n || !beyond_symmetric_tolerance(X) || !X.is_finite()) return;
 
     arma::mat balanced = X;
     arma::vec factors(n);

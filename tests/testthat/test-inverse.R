@@ -37,10 +37,12 @@ test_that("1 x 1 is the reciprocal", {
 
 test_that("empty and non-square arguments", {
   expect_identical(inverseMatrix(matrix(0, 0, 0)), matrix(0, 0, 0))
-  expect_error(
-    inverseMatrix(matrix(1, 2, 3)), "inv(): given matrix must be square sized",
-    fixed = TRUE, class = "std::logic_error"
-  )
+  for (dims in list(c(2, 3), c(101, 100), c(100, 101))) {
+    expect_error(
+      inverseMatrix(matrix(1, dims[1], dims[2])), "inv(): given matrix must be square sized",
+      fixed = TRUE, class = "std::logic_error", label = paste(dims, collapse = " x ")
+    )
+  }
 })
 
 test_that("2 x 2 uses the closed form while its determinant is in bounds", {

@@ -22,11 +22,16 @@ expect_schur_failure <- function(x, label = NULL) {
 }
 
 test_that("a non-square argument is refused before anything is computed", {
-  expect_error(
-    sqrtMatrix(matrix(1, 2, 3)), "sqrtmat(): given matrix must be square sized",
-    fixed = TRUE, class = "std::logic_error"
-  )
-  expect_identical(console_of(matrix(1, 2, 3)), "")
+  # Tall ones too, whose rows alone would pass for an order the steps before
+  # sqrtmat() act on.
+  for (dims in list(c(2, 3), c(5, 3), c(3, 5), c(101, 100))) {
+    x <- matrix(seq_len(prod(dims)), dims[1])
+    expect_error(
+      sqrtMatrix(x), "sqrtmat(): given matrix must be square sized",
+      fixed = TRUE, class = "std::logic_error", label = paste(dims, collapse = " x ")
+    )
+    expect_identical(console_of(x), "")
+  }
 })
 
 # The C library's csqrt() of a real d + 0i, bit for bit on every C++ library
