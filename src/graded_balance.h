@@ -35,7 +35,6 @@
 
 namespace veltrisan {
 
-constexpr double balance_span = 16.0;
 constexpr double balance_norm_drop = 3.0;
 
 // True when X differs from symmetric by more than the symmetric route's
@@ -55,8 +54,10 @@ inline bool beyond_symmetric_tolerance(const arma::mat& X) {
   return false;
 }
 
+// Positive, with the largest at least graded_span (graded_order.h) times
+// the smallest.
 inline bool spans(const arma::vec& v) {
-  return v.min() > 0.0 && v.max() >= balance_span * v.min();
+  return v.min() > 0.0 && v.max() >= graded_span * v.min();
 }
 
 // The steps taken on an argument, and their undoing on its root.
