@@ -77,7 +77,7 @@ test_that("under power-of-two congruences the inverse is as accurate as solve()"
   # LU. Under random scales up to 2^30, which no step changes the route of,
   # an explicit LU inverse of the upper-heavy matrix is as accurate as the
   # BLAS makes it (2.5e-11 with the reference BLAS, 1e-5 with ATLAS, where
-  # solve() gives 1e-12): only its route is checked there.
+  # solve() gives 1e-12): there it is held to 1e-4 only.
   for (n in c(100, 120)) {
     families <- inverse_unit_families(n, seed = n)
     scalings <- unit_scalings(n, seed = n)
@@ -89,9 +89,8 @@ test_that("under power-of-two congruences the inverse is as accurate as solve()"
         error <- function(y) max(abs((y * outer(d, d)) %*% x - diag(n)))
         y <- inverseMatrix(a)
         label <- sprintf("%s, %s, n = %d", family, scaling, n)
-        if (scaling != "random") {
-          expect_lte(error(y), max(100 * error(solve(a, tol = 0)), 1e-10), label = label)
-        }
+        floor <- if (scaling == "random") 1e-4 else 1e-10
+        expect_lte(error(y), max(100 * error(solve(a, tol = 0)), floor), label = label)
         if (family %in% c("positive_definite", "indefinite")) {
           expect_identical(y, t(y), label = paste("exactly symmetric,", label))
         }
