@@ -54,15 +54,18 @@ iterations_for <- function(n) {
   it <- if (n <= 10) 2000 else if (n <= 50) 200 else if (n <= 100) 50 else if (n <= 200) 10 else if (n <= 500) 3 else 1
   if (quick) max(1, it %/% 10) else it
 }
-# The inverse gets more rounds from n = 500 than the square root, whose
-# Schur route and peers take seconds to tens of seconds a call there: enough
-# that its ratio to the floor has a spread to state.
-rounds_for <- function(n, routine = "sqrt") {
+# From n = 500 the rounds are planned per method. The inverse and its
+# peers, and the positive definite root with its floors and the eigen()
+# root, cost a fraction of a second a call there and get enough rounds that
+# a ratio to a floor has a spread to state; the Schur route and the peers
+# that take it (every method on a general argument, expm::sqrtm and
+# pracma::sqrtm on any) cost seconds to tens of seconds a call and get few.
+rounds_for <- function(n, many = TRUE) {
   fixed <- Sys.getenv("BENCH_ROUNDS")
   if (nzchar(fixed)) return(as.integer(fixed))
   if (quick) return(2)
   if (n <= 200) return(5)
-  if (routine == "inverse") return(if (n <= 500) 15 else if (n <= 1000) 11 else 7)
+  if (many) return(if (n <= 500) 15 else if (n <= 1000) 11 else 7)
   if (n <= 500) 3 else if (n <= 1000) 2 else 3
 }
 sizes_from_env <- function(var, default) {
@@ -73,28 +76,32 @@ sizes_from_env <- function(var, default) {
 }
 floors_only <- identical(Sys.getenv("BENCH_PEERS"), "floor")
 
-# methods: named list of functions of the argument. Returns one row per
-# method: median time, and the median and quartiles over the rounds of the
-# ratio Veltrisan's time / the method's.
-measure <- function(routine, kind, n, a, methods, own) {
-  rounds <- rounds_for(n, routine)
+# methods: named list of functions of the argument; few: the names of those
+# that get the few rounds of rounds_for(). Each round times the methods
+# still due, `own` in every round, and a ratio is taken within a round.
+# Returns one row per method: median time, and the median and quartiles over
+# its rounds of the ratio Veltrisan's time / the method's.
+measure <- function(routine, kind, n, a, methods, own, few = character(0)) {
+  rounds <- vapply(names(methods), function(m) rounds_for(n, !(m %in% few)), numeric(1))
+  rounds[own] <- max(rounds)
   iters <- iterations_for(n)
   if (residuals_only) return(NULL)
-  times <- matrix(NA_real_, rounds, length(methods), dimnames = list(NULL, names(methods)))
-  for (r in seq_len(rounds)) {
-    for (m in sample(names(methods))) {
+  times <- matrix(NA_real_, max(rounds), length(methods), dimnames = list(NULL, names(methods)))
+  for (r in seq_len(max(rounds))) {
+    for (m in sample(names(methods)[rounds >= r])) {
       f <- methods[[m]]
       times[r, m] <- as.numeric(bench::mark(f(a), iterations = iters, check = FALSE,
                                             memory = FALSE, filter_gc = FALSE)$median)
     }
   }
   ratios <- times[, own] / times
+  over_rounds <- function(x, f, ...) apply(x, 2, function(col) f(col[!is.na(col)], ...))
   data.frame(
     config = label, routine = routine, kind = kind, n = n, method = names(methods),
-    median_s = apply(times, 2, median),
-    ratio = apply(ratios, 2, median),
-    ratio_q1 = apply(ratios, 2, stats::quantile, 0.25, names = FALSE),
-    ratio_q3 = apply(ratios, 2, stats::quantile, 0.75, names = FALSE),
+    median_s = over_rounds(times, median),
+    ratio = over_rounds(ratios, median),
+    ratio_q1 = over_rounds(ratios, stats::quantile, 0.25, names = FALSE),
+    ratio_q3 = over_rounds(ratios, stats::quantile, 0.75, names = FALSE),
     rounds = rounds, iterations = iters, row.names = NULL
   )
 }
@@ -156,8 +163,9 @@ for (n in sqrt_sizes) {
     `pracma::sqrtm` = function(a) suppressWarnings(pracma::sqrtm(a))
   )
   if (floors_only) peers <- peers["Veltrisan"]
-  rows[[length(rows) + 1]] <- measure("sqrt", "general", n, general,
-    c(peers, list(`Schur floor` = function(a) .Call(floor_schur, a))), "Veltrisan")
+  schur_methods <- c(peers, list(`Schur floor` = function(a) .Call(floor_schur, a)))
+  rows[[length(rows) + 1]] <- measure("sqrt", "general", n, general, schur_methods, "Veltrisan",
+                                      few = names(schur_methods))
   # The root an R user writes for a positive definite matrix (eigen(), so
   # LAPACK's dsyevr, and one product); the route's own floor; and dsyevd
   # alone, for reference.
@@ -165,7 +173,8 @@ for (n in sqrt_sizes) {
   if (floors_only) pd_peers <- peers
   rows[[length(rows) + 1]] <- measure("sqrt", "positive definite", n, spd,
     c(pd_peers, list(`eigen root floor` = function(a) .Call(floor_eigen_root, a),
-                     `eigen floor` = function(a) .Call(floor_eigen, a))), "Veltrisan")
+                     `eigen floor` = function(a) .Call(floor_eigen, a))), "Veltrisan",
+    few = c("expm::sqrtm", "pracma::sqrtm"))
   for (kind in c("general", "positive definite")) {
     a <- if (kind == "general") general else spd
     for (m in names(if (kind == "general") peers else pd_peers)) {
