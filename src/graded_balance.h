@@ -12,47 +12,28 @@
 //   reduction starts from the first column and keeps the small parts of a
 //   graded matrix (D B D) in that order.
 //
-// The steps are taken only where they pay. The argument is of order 4 or
-// more, finite, and not symmetric within the symmetric route's tolerance at
-// its own scale (own_scale.h); a symmetric one is left to the symmetric
-// route and graded_order.h. Balancing is kept where its factors span 16 or
-// more and it lowers the Frobenius norm by a factor of 3 or more (measured:
-// rnorm(), runif() and Markov matrices of orders 4 to 100 drop by at most
-// 1.24, a similarity over 4 decades whose factors span 16 by 3.5 or more). The permutation is taken where, in the (balanced)
-// matrix, the magnitudes of the diagonal and the off-diagonal norms
-// sqrt(r_i c_i) (row and column 2-norms without the diagonal) both span 16
-// or more, and no diagonal element is zero. Every other argument is left
-// as it is, bit for bit.
+// The steps are taken only where they pay, on a finite argument of order 4
+// or more that is not symmetric in its rows' scale (root_route.h decides;
+// a symmetric one is left to the symmetric route and graded_order.h).
+// Balancing is kept where its factors span 16 or more and it lowers the
+// Frobenius norm by a factor of 3 or more (measured: rnorm(), runif() and
+// Markov matrices of orders 4 to 100 drop by at most 1.24, a similarity
+// over 4 decades whose factors span 16 by 3.5 or more). The permutation is
+// taken where, in the (balanced) matrix, the magnitudes of the diagonal and
+// the off-diagonal norms sqrt(r_i c_i) (row and column 2-norms without the
+// diagonal) both span 16 or more, and no diagonal element is zero. Every
+// other argument is left as it is, bit for bit.
 
 #ifndef VELTRISAN_GRADED_BALANCE_H
 #define VELTRISAN_GRADED_BALANCE_H
 
 #include "Veltrisan_types.h"
 #include "graded_order.h"
-#include "own_scale.h"
 #include <cmath>
-#include <limits>
 
 namespace veltrisan {
 
 constexpr double balance_norm_drop = 3.0;
-
-// True when X differs from symmetric by more than the symmetric route's
-// tolerance, absolute or relative, at its own scale.
-inline bool beyond_symmetric_tolerance(const arma::mat& X) {
-  const arma::uword n = X.n_rows;
-  const double tol = 100.0 * std::numeric_limits<double>::epsilon();
-  const double absolute = std::ldexp(tol, -unit_exponent(X));
-  const double* x = X.memptr();
-  for (arma::uword j = 0; j + 1 < n; ++j) {
-    for (arma::uword i = j + 1; i < n; ++i) {
-      const double below = x[i + j * n], above = x[j + i * n];
-      const double delta = std::abs(below - above);
-      if (delta > absolute && delta > tol * std::max(std::abs(below), std::abs(above))) return true;
-    }
-  }
-  return false;
-}
 
 // Positive, with the largest at least graded_span (graded_order.h) times
 // the smallest.
@@ -65,10 +46,10 @@ struct GradedBalance {
   arma::vec scale;   // S's diagonal; empty when not balanced
   arma::uvec order;  // P: the argument's row order(i) becomes row i; empty when not permuted
 
-  // Takes the steps that pay on X, in place.
-  void apply(arma::mat& X) {
+  // Takes the steps that pay on X, in place; true when it took one.
+  bool apply(arma::mat& X) {
     const arma::uword n = X.n_rows;
-    if (n < 4 || X.n_cols != n || !beyond_symmetric_tolerance(X) || !X.is_finite()) return;
+    if (n < 4) return false;
 
     arma::mat balanced = X;
     arma::vec factors(n);
@@ -82,16 +63,18 @@ struct GradedBalance {
     }
 
     const arma::vec diagonal = arma::abs(X.diag());
-    if (!spans(diagonal)) return;
-    arma::mat off = X;
-    off.diag().zeros();
-    const arma::vec rows = arma::sqrt(arma::sum(arma::square(off), 1));
-    const arma::vec couplings = arma::sqrt(rows % arma::sqrt(arma::sum(arma::square(off), 0)).t());
-    off.reset();
-    if (spans(couplings)) {
-      order = arma::stable_sort_index(diagonal, "descend");
-      X = X(order, order);
+    if (spans(diagonal)) {
+      arma::mat off = X;
+      off.diag().zeros();
+      const arma::vec rows = arma::sqrt(arma::sum(arma::square(off), 1));
+      const arma::vec couplings = arma::sqrt(rows % arma::sqrt(arma::sum(arma::square(off), 0)).t());
+      off.reset();
+      if (spans(couplings)) {
+        order = arma::stable_sort_index(diagonal, "descend");
+        X = X(order, order);
+      }
     }
+    return !scale.is_empty() || !order.is_empty();
   }
 
   // The root of the argument from the root of the transformed X.

@@ -11,20 +11,23 @@
 // order, where dsyev's QR iteration does not. The Schur route's reduction
 // starts from the first column and prefers the opposite order.
 //
-// So an exactly symmetric, finite, non-diagonal argument of order 3 or more
-// whose positive diagonal spans a factor of 16 or more is permuted
-// symmetrically (exactly: sqrt(P X P') = P sqrt(X) P') and rooted:
-// - order 3, which takes the Schur route: diagonal in descending order;
-// - from order 4, where sqrtmat()'s positive definite guess passes: the
-//   symmetric route on the diagonal in ascending order, with sqrtmat()'s
-//   solver dsyevd up to order 25 and dsyev (QR iteration) above, the root
-//   formed as that route forms it and the eigenvectors' rows permuted back
-//   before the product;
+// So a matrix symmetric in its rows' scale (symmetry_test.h: a covariance
+// as R builds it, symmetric to rounding, passes) of order 3 or more, not
+// diagonal, whose positive diagonal spans a factor of 16 or more, is
+// permuted symmetrically (exactly: sqrt(P X P') = P sqrt(X) P') and rooted:
+// - order 3, which takes the Schur route and reads both triangles: the
+//   matrix as given, its diagonal in descending order;
+// - from order 4, the matrix that its upper triangle defines, the one
+//   sqrtmat()'s symmetric route reads: where sqrtmat()'s positive definite
+//   guess passes, the symmetric route on the diagonal in ascending order,
+//   with sqrtmat()'s solver dsyevd up to order 25 and dsyev (QR iteration)
+//   above, the root formed as that route forms it and the eigenvectors'
+//   rows permuted back before the product;
 // - where the guess fails, the decomposition fails or an eigenvalue is at
 //   or below zero: sqrtmat() on the diagonal in descending order, which its
 //   Schur route needs (its symmetric route, tried again there, drops the
 //   matrix again).
-// Every other argument is left to sqrtmat() as it is.
+// Every other argument is left to the routes as it is (root_route.h).
 
 #ifndef VELTRISAN_GRADED_ORDER_H
 #define VELTRISAN_GRADED_ORDER_H
@@ -36,29 +39,27 @@ namespace veltrisan {
 // The least span of the diagonal that counts as graded.
 constexpr double graded_span = 16.0;
 
-// Exactly symmetric, finite, not diagonal, of order 3 or more, with a
-// positive diagonal whose largest element is at least 16 times its
-// smallest.
-inline bool graded_symmetric(const arma::mat& X) {
+// Of order 3 or more and not diagonal, with a positive diagonal whose
+// largest element is at least 16 times its smallest; for X finite, square
+// and symmetric in its rows' scale. A matrix whose upper triangle is zero
+// is not graded: from order 4 its root would be taken from that triangle.
+inline bool graded(const arma::mat& X) {
   const arma::uword n = X.n_rows;
-  if (n < 3 || X.n_cols != n) return false;
+  if (n < 3) return false;
   double smallest = X(0, 0), largest = X(0, 0);
   for (arma::uword i = 0; i < n; ++i) {
     const double d = X.at(i, i);
-    if (!(d > 0.0) || !std::isfinite(d)) return false;
+    if (!(d > 0.0)) return false;
     smallest = std::min(smallest, d);
     largest = std::max(largest, d);
   }
   if (!(largest >= graded_span * smallest)) return false;
-  bool diagonal = true;
-  for (arma::uword j = 0; j < n; ++j) {
-    for (arma::uword i = j + 1; i < n; ++i) {
-      const double below = X.at(i, j);
-      if (below != X.at(j, i) || !std::isfinite(below)) return false;
-      if (below != 0.0) diagonal = false;
+  for (arma::uword j = 1; j < n; ++j) {
+    for (arma::uword i = 0; i < j; ++i) {
+      if (X.at(i, j) != 0.0) return true;
     }
   }
-  return !diagonal;
+  return false;
 }
 
 // Moves the rows of each column of V so that row i becomes row from[i].
@@ -85,9 +86,11 @@ inline arma::cx_mat permuted_sqrtmat(const arma::mat& X, const arma::uvec& order
   return root;
 }
 
-// The root of a graded_symmetric() argument.
-inline arma::cx_mat graded_root(const arma::mat& X) {
+// The root of a graded() argument. From order 4 X's lower triangle is
+// overwritten by its upper one.
+inline arma::cx_mat graded_root(arma::mat& X) {
   const arma::uword n = X.n_rows;
+  if (n >= 4) X = arma::symmatu(X);
   const arma::uvec ascending = arma::stable_sort_index(X.diag(), "ascend");
   const arma::uvec descending = arma::reverse(ascending);
   if (n == 3) return permuted_sqrtmat(X, descending);

@@ -1,29 +1,28 @@
 // The computing functions: an Armadillo call each, on a by-value argument,
 // with the exact steps that mend it beside the call (own_scale.h,
-// one_scale.h, graded_balance.h, graded_order.h, schur_guard.h).
+// equilibrate.h, root_route.h, schur_guard.h).
 // Both are native entry points of the library, visible under their own names
 // while the build hides every other symbol (src/Makevars).
 
 #include "Veltrisan_types.h"
-#include "graded_balance.h"
-#include "graded_order.h"
-#include "one_scale.h"
+#include "equilibrate.h"
 #include "own_scale.h"
+#include "root_route.h"
 #include "schur_guard.h"
 
 extern "C" void veltrisan_csqrt(double* z);
 
 // From 100 rows inv() tests the argument for symmetry, at the argument's own
 // scale (own_scale.h): inv(2^e X) is 2^-e inv(X); and in each row's own
-// scale (one_scale.h): a matrix symmetric only at the first is inverted by
-// LU as E X E, and inv(X) is E inv(E X E) E.
+// scale (equilibrate.h): a matrix symmetric only at the first is inverted
+// by LU as E X E, and inv(X) is E inv(E X E) E.
 // [[Rcpp::export]]
 attribute_visible arma::mat inverseMatrix(arma::mat X) {
   if (X.n_rows < 100) return arma::inv(X);
   const int e = veltrisan::unit_exponent(X);
   if (e != 0) veltrisan::scale(X, e);
   std::vector<int> units;
-  const bool equilibrated = veltrisan::symmetric_at_one_scale_only(X, units);
+  const bool equilibrated = veltrisan::symmetric_at_own_scale_only(X, units);
   if (equilibrated) {
     veltrisan::clamp_exponents(X, units);
     veltrisan::equilibrate(X, units);
@@ -47,27 +46,17 @@ attribute_visible arma::mat inverseMatrix(arma::mat X) {
 // itself, so that every C++ library gives the C library's conventions, bit
 // for bit (on libstdc++ nothing changes).
 //
-// From order 4 sqrtmat() tests the argument for symmetry, at the argument's
-// own scale (own_scale.h): sqrt(4^k X) is 2^k sqrt(X), so the exponent is
-// made even.
-//
-// A graded argument is rooted in its variables' own units: a non-symmetric
-// one balanced and ordered first where that pays (graded_balance.h), before
-// the scale is chosen; a symmetric one permuted, decomposed and permuted
-// back (graded_order.h).
+// The route is decided, and the argument balanced, ordered and scaled for
+// it, in root_route.h: symmetric in each row's own scale or not, graded or
+// not; the steps are undone on the root.
 // [[Rcpp::export]]
 attribute_visible arma::cx_mat sqrtMatrix(arma::mat X) {
   const char* schur_failed = "sqrtmat(): schur decomposition failed";
-  veltrisan::GradedBalance balance;
-  balance.apply(X);
-  int e = X.n_rows >= 4 ? veltrisan::unit_exponent(X) : 0;
-  e += e % 2;
-  if (e != 0) veltrisan::scale(X, e);
+  const veltrisan::RootSteps steps(X);
   if (veltrisan::schur_bound_to_fail(X)) {
     throw std::runtime_error(schur_failed);
   }
-  arma::cx_mat root = veltrisan::graded_symmetric(X) ? veltrisan::graded_root(X)
-                                                     : arma::sqrtmat(X);
+  arma::cx_mat root = steps.root(X);
   if (root.is_empty() && !X.is_empty()) {
     throw std::runtime_error(schur_failed);
   }
@@ -79,7 +68,6 @@ attribute_visible arma::cx_mat sqrtMatrix(arma::mat X) {
       }
     }
   }
-  if (e != 0) veltrisan::scale(root, -e / 2);
-  balance.undo(root);
+  steps.undo(root);
   return root;
 }

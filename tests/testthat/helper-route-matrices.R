@@ -135,3 +135,42 @@ graded_nonsymmetric <- function(kind, n, decades, seed) {
   w <- if (kind == "graded") outer(d, d) else outer(d, 1 / d)
   list(a = b * w, w = w, b = b)
 }
+
+# Covariances as R code builds them, symmetric only to rounding, in units
+# log-uniform over `decades` decades about 1: from standard deviations and
+# the correlations of max(3 n, 50) standard normal observations,
+# diag(sd) %*% R %*% diag(sd) ("correlations"), or the precision matrix
+# solve() of graded_covariance() ("precision"; tol = 0, since solve()
+# refuses a graded matrix by its reciprocal condition number).
+users_covariance <- function(kind, n, decades, seed) {
+  if (kind == "precision") {
+    return(solve(graded_covariance(n, decades, seed), tol = 0))
+  }
+  set.seed(seed)
+  m <- max(3 * n, 50)
+  r <- stats::cor(matrix(rnorm(m * n), m))
+  sd <- 10^runif(n, -decades / 2, decades / 2)
+  diag(sd, n) %*% r %*% diag(sd, n)
+}
+
+# Each pair x[i, j], x[j, i] within 100 eps of the larger magnitude.
+symmetric_to_rounding <- function(x) {
+  all(abs(x - t(x)) <= 100 * .Machine$double.eps * pmax(abs(x), abs(t(x))))
+}
+
+# A 1 beside a block 2^-k b of order m, b positive definite with a relative
+# asymmetry of up to 1e-3 ("asymmetric") or standard normal plus
+# 2 sqrt(m) on the diagonal ("general"): at the matrix's own scale the
+# block's pairs pass the symmetric routes' absolute tolerance. A list of
+# the argument x and b.
+small_block <- function(kind, m, k, seed) {
+  set.seed(seed)
+  b <- if (kind == "asymmetric") {
+    (crossprod(matrix(rnorm(m * m), m)) / m + diag(m)) * (1 + 1e-3 * matrix(runif(m * m, -1, 1), m))
+  } else {
+    matrix(rnorm(m * m), m) + diag(2 * sqrt(m), m)
+  }
+  x <- diag(m + 1)
+  x[-1, -1] <- 2^-k * b
+  list(x = x, b = b)
+}

@@ -27,6 +27,73 @@ test_that("the root of a covariance is accurate in each variable's own units", {
   expect_true(all(cells$real[cells$n >= 4]))
 })
 
+test_that("the root of a covariance as R code builds it is accurate in each variable's units", {
+  # diag(sd) %*% R %*% diag(sd) and solve() of a covariance are symmetric
+  # only to rounding; from order 4 the root of one symmetric to rounding is
+  # exactly real. The inverse of the same matrices is as accurate in units
+  # as solve()'s: |D Y S D^-1 - I|, D the standard deviations.
+  cells <- expand.grid(seed = 1:2, decades = c(4, 8, 12), n = c(2:5, 10, 25, 26, 60, 100),
+                       kind = c("correlations", "precision"), stringsAsFactors = FALSE)
+  cells$residual <- NA_real_
+  cells$real <- NA
+  cells$symmetric <- NA
+  cells$inverse <- NA_real_
+  cells$solve <- NA_real_
+  for (k in seq_len(nrow(cells))) {
+    s <- users_covariance(cells$kind[k], cells$n[k], cells$decades[k], cells$seed[k])
+    y <- sqrtMatrix(s)
+    cells$residual[k] <- residual_in_units(y, s)
+    cells$real[k] <- all(Im(y) == 0)
+    cells$symmetric[k] <- symmetric_to_rounding(s)
+    d <- sqrt(diag(s))
+    in_units <- function(y) max(abs((y %*% s) * outer(d, 1 / d) - diag(nrow(s))))
+    cells$inverse[k] <- in_units(inverseMatrix(s))
+    cells$solve[k] <- in_units(solve(s, tol = 0))
+  }
+  bound <- with(cells, ifelse(n <= 3, 2e-9, ifelse(decades <= 8, 1e-10, 1e-9)))
+  worse <- cells[cells$residual > bound, ]
+  expect_identical(nrow(worse), 0L, label = paste(capture.output(print(worse)), collapse = "\n"))
+  unreal <- cells[cells$n >= 4 & cells$symmetric & !cells$real, ]
+  expect_identical(nrow(unreal), 0L, label = paste(capture.output(print(unreal)), collapse = "\n"))
+  expect_true(all(cells$symmetric[cells$kind == "correlations"]))
+  worse <- cells[cells$inverse > pmax(100 * cells$solve, 1e-12), ]
+  expect_identical(nrow(worse), 0L, label = paste(capture.output(print(worse)), collapse = "\n"))
+})
+
+test_that("the root of R's data sets' covariances is accurate in their units", {
+  # The covariance, the same from standard deviations and correlations,
+  # and the precision matrix (the whitening transform is its root).
+  sets <- list(state.x77 = state.x77, LifeCycleSavings = LifeCycleSavings, quakes = quakes, mtcars = mtcars)
+  for (name in names(sets)) {
+    s <- cov(sets[[name]])
+    sd <- sqrt(diag(s))
+    matrices <- list(cov = s, from_correlations = diag(sd) %*% cor(sets[[name]]) %*% diag(sd), precision = solve(s))
+    for (kind in names(matrices)) {
+      x <- matrices[[kind]]
+      y <- sqrtMatrix(x)
+      label <- paste(name, kind)
+      expect_lt(residual_in_units(y, x), 1e-12, label = label)
+      expect_true(all(Im(y) == 0), label = label)
+    }
+  }
+})
+
+test_that("a small block symmetric only at the matrix's own scale takes the Schur route", {
+  # The block's root is as accurate in its own scale as the Schur route
+  # makes it, and agrees with the root of the block alone, which no test
+  # takes for symmetric.
+  cells <- expand.grid(k = c(40, 50, 60), m = c(10, 60), kind = c("asymmetric", "general"),
+                       stringsAsFactors = FALSE)
+  for (i in seq_len(nrow(cells))) {
+    block <- with(cells[i, ], small_block(kind, m, k, seed = m))
+    y <- sqrtMatrix(block$x)
+    yb <- y[-1, -1] * 2^(cells$k[i] / 2)
+    label <- with(cells[i, ], sprintf("%s block of order %d at 2^-%d", kind, m, k))
+    expect_lt(max(Mod(yb %*% yb - block$b)) / max(abs(block$b)), 1e-13, label = label)
+    expect_lt(max(Mod(yb - sqrtMatrix(block$b))) / max(Mod(yb)), 1e-12, label = label)
+  }
+})
+
 test_that("a graded symmetric matrix without a positive root takes the Schur route", {
   # d C d with C = 1 on the diagonal and -0.6 elsewhere (an eigenvalue below
   # zero), d over 6 decades in random order: it passes the positive

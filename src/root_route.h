@@ -1,0 +1,111 @@
+// Which route the square root takes, and the steps before and after it.
+//
+// sqrtmat() roots a diagonal argument element by element; from order 4 it
+// tries its symmetric route, which reads the upper triangle, on a matrix
+// that passes its positive definite guess, a symmetry test at the
+// matrix's own scale among its clauses; everything else takes its Schur
+// route. Here the symmetry is decided once, on the argument at its own
+// scale and in each row's own scale (symmetry_test.h):
+// - a NaN or an infinity anywhere, a diagonal argument, or an order below
+//   3: sqrtmat() as it is;
+// - symmetric in its rows' scale: the graded route where the diagonal is
+//   graded (graded_order.h), sqrtmat() as it is otherwise;
+// - not symmetric in its rows' scale: balanced and ordered where that pays
+//   (graded_balance.h) and, if a step was taken, decided again on the
+//   result (a similarity D S D^-1 of a symmetric S balances back to it);
+//   still not symmetric, the Schur route as sqrtmat() takes it, but without
+//   its positive definite guess, which would send a matrix symmetric only
+//   at its own scale to the symmetric route and read one triangle.
+// Then, from order 4, the argument is scaled to its own scale by an even
+// power of two (own_scale.h): sqrt(4^k X) is 2^k sqrt(X).
+
+#ifndef VELTRISAN_ROOT_ROUTE_H
+#define VELTRISAN_ROOT_ROUTE_H
+
+#include "Veltrisan_types.h"
+#include "graded_balance.h"
+#include "graded_order.h"
+#include "own_scale.h"
+#include "symmetry_test.h"
+#include <cmath>
+#include <vector>
+
+namespace veltrisan {
+
+enum class RootRoute { sqrtmat, graded, schur };
+
+// own_scale.h's exponent, made even.
+inline int root_exponent(const arma::mat& X) {
+  const int e = unit_exponent(X);
+  return e + e % 2;
+}
+
+// The route of X, whose own scale is 2^-e.
+inline RootRoute root_route(const arma::mat& X, int e) {
+  const arma::uword n = X.n_rows;
+  if (n < 3 || X.n_cols != n || !X.is_finite() || X.is_diagmat()) return RootRoute::sqrtmat;
+  std::vector<int> rows;
+  if (symmetry(X, std::ldexp(symmetry_tolerance, -e), rows) != Symmetry::rows_scale) {
+    return RootRoute::schur;
+  }
+  return graded(X) ? RootRoute::graded : RootRoute::sqrtmat;
+}
+
+// sqrtmat()'s Schur route, the very calls it makes: zgees on the complex
+// copy, the recurrence for the triangular root, (U R) U^H. A failed
+// decomposition gives the empty matrix, as in sqrtmat(); a singular one
+// goes on, as there (its warning is of a level the build leaves out).
+inline arma::cx_mat schur_root(const arma::mat& X) {
+  arma::cx_mat U;
+  arma::cx_mat S = arma::conv_to<arma::cx_mat>::from(X);
+  if (!arma::auxlib::schur(U, S)) return arma::cx_mat();
+  arma::op_sqrtmat_cx::helper(S);
+  const arma::cx_mat US = U * S;
+  S.reset();
+  return US * U.t();
+}
+
+// The steps around the route, for one argument.
+class RootSteps {
+public:
+  // Decides the route of X and takes the steps before it on X, in place.
+  explicit RootSteps(arma::mat& X) {
+    int e = root_exponent(X);
+    route_ = root_route(X, e);
+    if (route_ == RootRoute::schur && balance_.apply(X)) {
+      e = root_exponent(X);
+      route_ = root_route(X, e);
+    }
+    if (X.n_rows >= 4 && e != 0) {
+      exponent_ = e;
+      scale(X, e);
+    }
+  }
+
+  // The root of the X that the constructor left.
+  arma::cx_mat root(arma::mat& X) const {
+    switch (route_) {
+    case RootRoute::graded:
+      return graded_root(X);
+    case RootRoute::schur:
+      return schur_root(X);
+    default:
+      return arma::sqrtmat(X);
+    }
+  }
+
+  // The root of the argument from the root of X.
+  void undo(arma::cx_mat& root) const {
+    if (exponent_ != 0) scale(root, -exponent_ / 2);
+    balance_.undo(root);
+  }
+
+private:
+  RootRoute route_ = RootRoute::sqrtmat;
+  int exponent_ = 0;
+  GradedBalance balance_;
+};
+
+} // namespace veltrisan
+
+#endif
