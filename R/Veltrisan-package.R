@@ -52,25 +52,42 @@
 #'   `E X E` and scaled back, `E (E X E)^-1 E`; a matrix that passes both,
 #'   or fails the first, takes the route it took before, bit for bit. A
 #'   matrix is of one scale when `E X E` passes the test wherever `X` does.
-#' * The root, from order 3: an exactly symmetric, finite, non-diagonal
-#'   argument with a positive diagonal whose largest element is 16 or more
-#'   times its smallest (a covariance of variables in different units) is
-#'   permuted so that its diagonal ascends, rooted, and permuted back
-#'   (`sqrt(P X P')` is `P sqrt(X) P'`). Above order 25 its
-#'   eigen-decomposition is LAPACK's `dsyev`, QR iteration, whose accuracy
-#'   on such a matrix does not depend on the order of the variables, where
-#'   `dsyevd`'s divide and conquer loses the small ones. At order 3, and
-#'   where the symmetric route does not answer (the matrix is not positive
-#'   definite), the diagonal descends instead, as the Schur route needs.
-#' * The root of a finite, non-symmetric argument of order 4 or more: where
+#' * The root decides its symmetry once, by the same test at the matrix's
+#'   own scale and again on `E X E`, `E` as above: a finite matrix that
+#'   passes both is symmetric in its rows' scale. That takes in the
+#'   covariances R code builds, exactly symmetric (`cov()`) or symmetric to
+#'   rounding (`diag(sd) %*% R %*% diag(sd)`, `solve(S)`). An argument with a
+#'   `NaN` or an infinity is left to `sqrtmat()` as it is.
+#' * The root of a matrix symmetric in its rows' scale, from order 3: where
+#'   it is not diagonal and its positive diagonal's largest element is 16 or
+#'   more times its smallest (a covariance of variables in different units),
+#'   and its upper triangle is not all zero, the matrix that its upper
+#'   triangle defines (the one the symmetric route reads; at order 3, where
+#'   the Schur route reads both, the matrix as given) is permuted so that
+#'   its diagonal ascends, rooted, and permuted back (`sqrt(P X P')` is
+#'   `P sqrt(X) P'`). Above order 25 its eigen-decomposition is LAPACK's
+#'   `dsyev`, QR iteration, whose accuracy on such a matrix does not depend
+#'   on the order of the variables, where `dsyevd`'s divide and conquer
+#'   loses the small ones. At order 3, and where the symmetric route does
+#'   not answer (the matrix is not positive definite), the diagonal descends
+#'   instead, as the Schur route needs. A matrix whose diagonal spans less
+#'   than 16 takes `sqrtmat()`'s routes as they are.
+#' * The root of a finite matrix that is not symmetric in its rows' scale
+#'   takes the Schur route. One symmetric at its own scale only (a small
+#'   block far from symmetric beside large elements) would pass
+#'   `sqrtmat()`'s positive definite guess and be rooted from one triangle;
+#'   it is sent to the Schur route without that guess. From order 4, where
 #'   LAPACK's `dgebal` (scaling only) finds factors that span 16 or more
 #'   and lower the Frobenius norm by 3 or more, the argument is balanced,
 #'   `S^-1 X S` for a diagonal `S` of powers of two; then, where the
 #'   magnitudes of its diagonal and of its off-diagonal row and column norms
 #'   (`sqrt(r[i] c[i])`) both span 16 or more and no diagonal element is
-#'   zero, its diagonal is put in descending order. The root is transformed
-#'   back (`S sqrt(S^-1 X S) S^-1`), and the scale is chosen on the balanced
-#'   matrix. `rnorm()`, `runif()` and Markov matrices are left alone.
+#'   zero, its diagonal is put in descending order. Where a step was taken
+#'   the symmetry is decided again on the result (a similarity
+#'   `D S D^-1` of a symmetric `S` balances back to it). The root is
+#'   transformed back (`S sqrt(S^-1 X S) S^-1`), and the scale is chosen on
+#'   the balanced matrix. `rnorm()`, `runif()` and Markov matrices are left
+#'   alone.
 #'
 #' @section What the routes do not promise:
 #' These hold for both routines; the help pages of each and the Routes

@@ -25,11 +25,13 @@
 #' ```
 #'
 #' "Scale" in [Veltrisan-package] says what "at the matrix's own scale"
-#' means. Route 3 keeps the root of a covariance of variables in different
-#' units accurate in each variable's own units, `Y %*% Y - X` small beside
-#' `sqrt(outer(diag(X), diag(X)))`; "Units" in [Veltrisan-package] says how. For an eigenvalue on the negative real axis the Schur route's
-#' branch follows the sign of the imaginary part that LAPACK computes for
-#' it.
+#' means, and "Units" there what "in each row's own scale" means and how
+#' the graded route keeps the root of a covariance of variables in
+#' different units, whether exactly symmetric or symmetric to rounding,
+#' accurate in each variable's own units: `Y %*% Y - X` small beside
+#' `sqrt(outer(diag(X), diag(X)))`. For an eigenvalue on the negative real
+#' axis the Schur route's branch follows the sign of the imaginary part that
+#' LAPACK computes for it.
 #'
 #' Routes 1 and 2 give the C library's `csqrt()` of `d + 0i`, bit for
 #' bit, with every C++ library: a negative `d` gives a real part of
@@ -50,10 +52,10 @@
 #' \doi{10.1016/0024-3795(83)80010-X}
 #'
 #' @section Console output:
-#' On route 3, when `X[n - 1, 1]` differs from `X[1, n - 1]` or `X[n, 1]`
-#' from `X[1, n]` by more than `1e4 * .Machine$double.eps` (only a `NaN` in
-#' one of these places can do that once the route is taken), this warning is
-#' written to R's error console, at most once per call:
+#' On the symmetric route, when `X[n - 1, 1]` differs from `X[1, n - 1]` or
+#' `X[n, 1]` from `X[1, n]` by more than `1e4 * .Machine$double.eps` (only a
+#' `NaN` in one of these places can do that once the route is taken), this
+#' warning is written to R's error console, at most once per call:
 #'
 #' ```
 #'
@@ -72,8 +74,8 @@
 #'   `X` is not square;
 #' * `"std::runtime_error"`, `sqrtmat(): schur decomposition failed`: LAPACK
 #'   could not compute the Schur decomposition. With R's LAPACK this is what
-#'   a `NaN` (or `NA`) inside the coupled part of an argument on route 4
-#'   leads to, and also infinities that couple rows to each other. Such
+#'   a `NaN` (or `NA`) inside the coupled part of an argument on the Schur
+#'   route leads to, and also infinities that couple rows to each other. Such
 #'   arguments are refused at once, before the decomposition would iterate
 #'   to its limit (seconds at 100 x 100). A `NaN` that the decomposition
 #'   survives (above the diagonal of a triangular matrix, say) still gives a

@@ -66,25 +66,42 @@ that passes the test as given but not as \verb{E X E} is inverted by LU as
 \verb{E X E} and scaled back, \verb{E (E X E)^-1 E}; a matrix that passes both,
 or fails the first, takes the route it took before, bit for bit. A
 matrix is of one scale when \verb{E X E} passes the test wherever \code{X} does.
-\item The root, from order 3: an exactly symmetric, finite, non-diagonal
-argument with a positive diagonal whose largest element is 16 or more
-times its smallest (a covariance of variables in different units) is
-permuted so that its diagonal ascends, rooted, and permuted back
-(\verb{sqrt(P X P')} is \verb{P sqrt(X) P'}). Above order 25 its
-eigen-decomposition is LAPACK's \code{dsyev}, QR iteration, whose accuracy
-on such a matrix does not depend on the order of the variables, where
-\code{dsyevd}'s divide and conquer loses the small ones. At order 3, and
-where the symmetric route does not answer (the matrix is not positive
-definite), the diagonal descends instead, as the Schur route needs.
-\item The root of a finite, non-symmetric argument of order 4 or more: where
+\item The root decides its symmetry once, by the same test at the matrix's
+own scale and again on \verb{E X E}, \code{E} as above: a finite matrix that
+passes both is symmetric in its rows' scale. That takes in the
+covariances R code builds, exactly symmetric (\code{cov()}) or symmetric to
+rounding (\code{diag(sd) \%*\% R \%*\% diag(sd)}, \code{solve(S)}). An argument with a
+\code{NaN} or an infinity is left to \code{sqrtmat()} as it is.
+\item The root of a matrix symmetric in its rows' scale, from order 3: where
+it is not diagonal and its positive diagonal's largest element is 16 or
+more times its smallest (a covariance of variables in different units),
+and its upper triangle is not all zero, the matrix that its upper
+triangle defines (the one the symmetric route reads; at order 3, where
+the Schur route reads both, the matrix as given) is permuted so that
+its diagonal ascends, rooted, and permuted back (\verb{sqrt(P X P')} is
+\verb{P sqrt(X) P'}). Above order 25 its eigen-decomposition is LAPACK's
+\code{dsyev}, QR iteration, whose accuracy on such a matrix does not depend
+on the order of the variables, where \code{dsyevd}'s divide and conquer
+loses the small ones. At order 3, and where the symmetric route does
+not answer (the matrix is not positive definite), the diagonal descends
+instead, as the Schur route needs. A matrix whose diagonal spans less
+than 16 takes \code{sqrtmat()}'s routes as they are.
+\item The root of a finite matrix that is not symmetric in its rows' scale
+takes the Schur route. One symmetric at its own scale only (a small
+block far from symmetric beside large elements) would pass
+\code{sqrtmat()}'s positive definite guess and be rooted from one triangle;
+it is sent to the Schur route without that guess. From order 4, where
 LAPACK's \code{dgebal} (scaling only) finds factors that span 16 or more
 and lower the Frobenius norm by 3 or more, the argument is balanced,
 \verb{S^-1 X S} for a diagonal \code{S} of powers of two; then, where the
 magnitudes of its diagonal and of its off-diagonal row and column norms
 (\verb{sqrt(r[i] c[i])}) both span 16 or more and no diagonal element is
-zero, its diagonal is put in descending order. The root is transformed
-back (\verb{S sqrt(S^-1 X S) S^-1}), and the scale is chosen on the balanced
-matrix. \code{rnorm()}, \code{runif()} and Markov matrices are left alone.
+zero, its diagonal is put in descending order. Where a step was taken
+the symmetry is decided again on the result (a similarity
+\verb{D S D^-1} of a symmetric \code{S} balances back to it). The root is
+transformed back (\verb{S sqrt(S^-1 X S) S^-1}), and the scale is chosen on
+the balanced matrix. \code{rnorm()}, \code{runif()} and Markov matrices are left
+alone.
 }
 }
 
@@ -122,16 +139,21 @@ steps before and after it. An argument whose \code{NaN} or infinite elements
 would make the Schur decomposition fail is refused before the
 decomposition runs; a failed decomposition is an error, where \code{sqrtmat()}
 returns an empty matrix; on a diagonal argument, negative and \code{NaN}
-elements are rooted by the C library's \code{csqrt()}; and a graded symmetric
-argument is ordered by its diagonal and, above order 25, decomposed by
-\code{dsyev} ("Units" above).
+elements are rooted by the C library's \code{csqrt()}; the symmetry is decided
+in each row's own scale too, and a matrix symmetric at its own scale only
+takes the Schur route without the positive definite guess; and a graded
+argument symmetric in its rows' scale is ordered by its diagonal and,
+above order 25, decomposed by \code{dsyev} ("Units" above).
 \item \strong{Parts of very different scale.} Routes are chosen at the scale of the
 largest element ("Scale" above) and, where that matters, in each
-variable's own units ("Units" above). The inverse is then as accurate as
-LU in the units of each row and column: a matrix symmetric only because
+variable's own units ("Units" above). A matrix symmetric only because
 its small part passes the absolute tolerance is inverted by LU, as
-\code{solve()} inverts it. The root of a graded symmetric matrix (a
-covariance, say) is ordered by its diagonal first; on covariances whose
+\code{solve()} inverts it, and rooted by the Schur route: the inverse is then
+as accurate as LU in the units of each row and column, and the root as
+the Schur route. The root of a graded
+matrix symmetric in its rows' scale (a covariance, exactly symmetric as
+\code{cov()} makes it or symmetric to rounding as \code{diag(sd) \%*\% R \%*\% diag(sd)}
+and \code{solve(S)} are) is ordered by its diagonal first; on covariances whose
 standard deviations span up to 8 decades, of orders 2 to 100, its
 residual in each variable's units,
 \code{max(abs(Y \%*\% Y - S) / sqrt(outer(diag(S), diag(S))))}, stays below
@@ -144,10 +166,9 @@ over up to 12 decades and a well-conditioned \code{B}, is balanced or ordered
 before the Schur route, and its residual in the units of its rows and
 columns, \code{max(Mod((Y \%*\% Y - A) / W)) / max(abs(B))} with \code{W} the
 scaling pattern, stays below \code{1e-10} (\code{expm::sqrtm()} loses up to every
-digit there). Not mended: a symmetric matrix symmetric only within
-rounding (the ordering step needs exact symmetry), and units that are not
-powers of two apart only approximately: balancing chooses powers of two,
-so it evens such a matrix out to within a factor of 2.
+digit there). Not mended: units that are not powers of two apart only
+approximately: balancing chooses powers of two, so it evens such a matrix
+out to within a factor of 2.
 \item \strong{The branch of a root moves with those steps.} For an eigenvalue on the
 negative real axis the Schur route's branch follows the sign of a zero
 imaginary part that LAPACK computes, and balancing or ordering a matrix

@@ -30,17 +30,19 @@ The first route that applies is taken:
 \enumerate{
 \item 1 x 1: the complex square root of \code{a + 0i}: \code{sqrt(4)} is \code{2+0i}, \code{sqrt(-4)} is \code{0+2i}, \code{-Inf} gives \verb{0+Inf i}, \code{NaN} gives \code{NaN} in both parts; bit-exact.
 \item diagonal (every off-diagonal element is zero, \code{-0} included): the square roots of the diagonal, as for 1 x 1, without LAPACK; bit-exact; every off-diagonal element is exactly \code{0+0i}.
-\item order 3 or more and exactly symmetric, finite and not diagonal, with a positive diagonal whose largest element is 16 or more times its smallest (a covariance of variables in different units): the next two routes on the matrix with its diagonal in ascending order (descending at order 3 and for the Schur route), permuted back; above order 25 the eigen-decomposition is LAPACK \code{dsyev}; accurate in each variable's own units; imaginary parts exactly zero where the symmetric route answers.
-\item order 4 or more and plausibly symmetric positive definite: a positive, finite diagonal that is not all tiny; each element below the diagonal smaller than the largest diagonal element, within \code{100 * .Machine$double.eps} of its mirror (absolutely or relatively, at the matrix's own scale) and less than half the sum of the two diagonal elements it couples; and every eigenvalue positive (otherwise the next route, silently): \verb{V diag(sqrt(lambda)) t(V)} from an eigen-decomposition of the upper triangle (LAPACK \code{dsyevd}, then \code{dsyev}), the lower one not read; imaginary parts exactly zero.
-\item every other matrix: the complex Schur decomposition (LAPACK \code{zgees}) and the recurrence of Björck and Hammarling (1983) for the root of the triangular factor; a finite matrix of order 4 or more in mixed units is first balanced by powers of two (LAPACK \code{dgebal}) and its diagonal put in descending order, where that pays, and the root transformed back; LAPACK's accuracy; imaginary parts in general not exactly zero.
+\item order 3 or more, finite and not diagonal, symmetric in each row's own scale (the symmetric route's test passes at the matrix's own scale and again on \verb{E X E}, \code{E} the power-of-two diagonal that brings its diagonal near 1: exactly, as \code{cov()} makes it, or to rounding, as \code{diag(sd) \%*\% R \%*\% diag(sd)} and \code{solve(S)} are), with a positive diagonal whose largest element is 16 or more times its smallest and an upper triangle that is not all zero (a covariance of variables in different units): from order 4, the matrix that the upper triangle defines (the one the symmetric route reads), at order 3 the matrix as given: the next two routes on it with its diagonal in ascending order (descending at order 3 and for the Schur route), permuted back; above order 25 the eigen-decomposition is LAPACK \code{dsyev}; accurate in each variable's own units; imaginary parts exactly zero where the symmetric route answers.
+\item order 4 or more, symmetric in each row's own scale, and plausibly symmetric positive definite: a positive, finite diagonal that is not all tiny; each element below the diagonal smaller than the largest diagonal element, within \code{100 * .Machine$double.eps} of its mirror (absolutely or relatively, at the matrix's own scale) and less than half the sum of the two diagonal elements it couples; and every eigenvalue positive (otherwise the next route, silently): \verb{V diag(sqrt(lambda)) t(V)} from an eigen-decomposition of the upper triangle (LAPACK \code{dsyevd}, then \code{dsyev}), the lower one not read; imaginary parts exactly zero.
+\item every other matrix, among them one symmetric at its own scale but not in its rows' (a small block far from symmetric beside large elements), which comes here without the positive definite guess: the complex Schur decomposition (LAPACK \code{zgees}) and the recurrence of Björck and Hammarling (1983) for the root of the triangular factor; a finite matrix of order 4 or more in mixed units is first balanced by powers of two (LAPACK \code{dgebal}) and its diagonal put in descending order, where that pays, its symmetry decided again on the result, and the root transformed back; LAPACK's accuracy; imaginary parts in general not exactly zero.
 }
 
 "Scale" in \link{Veltrisan-package} says what "at the matrix's own scale"
-means. Route 3 keeps the root of a covariance of variables in different
-units accurate in each variable's own units, \code{Y \%*\% Y - X} small beside
-\code{sqrt(outer(diag(X), diag(X)))}; "Units" in \link{Veltrisan-package} says how. For an eigenvalue on the negative real axis the Schur route's
-branch follows the sign of the imaginary part that LAPACK computes for
-it.
+means, and "Units" there what "in each row's own scale" means and how
+the graded route keeps the root of a covariance of variables in
+different units, whether exactly symmetric or symmetric to rounding,
+accurate in each variable's own units: \code{Y \%*\% Y - X} small beside
+\code{sqrt(outer(diag(X), diag(X)))}. For an eigenvalue on the negative real
+axis the Schur route's branch follows the sign of the imaginary part that
+LAPACK computes for it.
 
 Routes 1 and 2 give the C library's \code{csqrt()} of \code{d + 0i}, bit for
 bit, with every C++ library: a negative \code{d} gives a real part of
@@ -58,10 +60,10 @@ is under "What the routes do not promise" in \link{Veltrisan-package}.
 
 \section{Console output}{
 
-On route 3, when \code{X[n - 1, 1]} differs from \code{X[1, n - 1]} or \code{X[n, 1]}
-from \code{X[1, n]} by more than \code{1e4 * .Machine$double.eps} (only a \code{NaN} in
-one of these places can do that once the route is taken), this warning is
-written to R's error console, at most once per call:
+On the symmetric route, when \code{X[n - 1, 1]} differs from \code{X[1, n - 1]} or
+\code{X[n, 1]} from \code{X[1, n]} by more than \code{1e4 * .Machine$double.eps} (only a
+\code{NaN} in one of these places can do that once the route is taken), this
+warning is written to R's error console, at most once per call:
 
 \if{html}{\out{<div class="sourceCode">}}\preformatted{
 warning: sqrtmat(): given matrix is not symmetric
@@ -81,8 +83,8 @@ condition of the package):
 \code{X} is not square;
 \item \code{"std::runtime_error"}, \verb{sqrtmat(): schur decomposition failed}: LAPACK
 could not compute the Schur decomposition. With R's LAPACK this is what
-a \code{NaN} (or \code{NA}) inside the coupled part of an argument on route 4
-leads to, and also infinities that couple rows to each other. Such
+a \code{NaN} (or \code{NA}) inside the coupled part of an argument on the Schur
+route leads to, and also infinities that couple rows to each other. Such
 arguments are refused at once, before the decomposition would iterate
 to its limit (seconds at 100 x 100). A \code{NaN} that the decomposition
 survives (above the diagonal of a triangular matrix, say) still gives a
