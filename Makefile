@@ -157,10 +157,8 @@ bench-residuals: install deps-bench ## the square roots' residuals of a full run
 bench-quick: install deps-bench ## [ci] bench/run.sh on the smallest sizes, reference BLAS only (build/bench-quick/)
 	bash bench/run.sh quick
 
-# UNITS_OTHER=LABEL=LIBRARY adds another build of the package beside the installed one.
-bench-units: install deps-bench ## the root's accuracy in each variable's own units on graded covariances, beside expm::sqrtm and eigen(), reference BLAS (bench/results/units/)
-	$(REFERENCE_BLAS) $(RSCRIPT) bench/units.R bench/results/units/accuracy-in-units.csv $(UNITS_OTHER)
-	$(RSCRIPT) bench/units-plot.R
+bench-units: install deps-bench ## the root's accuracy in each variable's own units on graded covariances and R's data sets, beside expm::sqrtm, eigen() and earlier builds, reference BLAS (bench/results/units/)
+	$(REFERENCE_BLAS) bash bench/units.sh
 
 # The guard's counts hold for reference BLAS with one thread.
 REFERENCE_BLAS = env $$(bash tools/blas-lib.sh --env reference)

@@ -12,8 +12,14 @@
 #   21), BEFORE_AFTER_INVERSE and BEFORE_AFTER_SQRT (comma lists of sizes
 #   of rnorm() matrices) set the work; BEFORE_AFTER_CASES, a comma list of
 #   routine:kind:n (kinds: general, positive_definite, graded, a covariance
-#   over 8 decades, and the non-symmetric similar, D B D^-1, and
-#   graded_nonsymmetric, D B D, over 8 decades), replaces both. The BLAS is whatever R loads.
+#   over 8 decades, exactly symmetric; drd, diag(sd) %*% R %*% diag(sd) over
+#   8 decades, symmetric to rounding; and the non-symmetric similar,
+#   D B D^-1, and graded_nonsymmetric, D B D, over 8 decades), replaces
+#   both. The BLAS is whatever R loads.
+#
+# Each timing is the median over several calls, more at small orders,
+# where one call takes microseconds and the machine's noise is largest:
+# enough at order 4 to tell 3 % apart.
 suppressMessages(library(bench))
 args <- commandArgs(trailingOnly = TRUE)
 if (length(args) != 4) stop("usage: Rscript bench/before-after.R BEFORE_LIB AFTER_LIB LABEL OUTFILE")
@@ -46,10 +52,10 @@ source(file.path("bench", "build-floors.R"))
 build_floors(build)
 floors <- dyn.load(file.path(build, "floors.so"))
 floor_lu <- getNativeSymbolInfo("floor_lu_inverse", floors)
-floor_schur <- getNativeSymbolInfo("floor_schur", floors)
+floor_schur_root <- getNativeSymbolInfo("floor_schur_root", floors)
 floor_eigen_root <- getNativeSymbolInfo("floor_eigen_root", floors)
 
-iterations_for <- function(n) if (n <= 500) 3 else 1
+iterations_for <- function(n) if (n <= 10) 2000 else if (n <= 100) 50 else if (n <= 500) 3 else 1
 
 # A distribution-free 95 % interval of the median of x: the order
 # statistics whose ranks the binomial(length(x), 1/2) quantiles give.
@@ -99,18 +105,20 @@ argument <- function(routine, kind, n) {
     general = matrix(rnorm(n * n), n),
     positive_definite = random_positive_definite(n, scale = n),
     graded = graded_covariance(n, decades = 8, seed = n),
+    drd = users_covariance("correlations", n, decades = 8, seed = n),
     similar = graded_nonsymmetric("similar", n, decades = 8, seed = n)$a,
     graded_nonsymmetric = graded_nonsymmetric("graded", n, decades = 8, seed = n)$a,
     stop("unknown kind ", kind)
   )
 }
-# The floors of the routes: LU and the Schur root for rnorm() matrices, the
-# positive definite root done plainly for positive definite ones.
+# The floors of the routes: LU and the Schur root done plainly for rnorm()
+# matrices, the positive definite root done plainly for positive definite
+# ones.
 peers <- function(routine, kind) {
   if (routine == "inverse") {
     list(`LAPACK floor` = function(a) .Call(floor_lu, a), solve = solve)[if (kind == "general") 1:2 else 2]
   } else if (kind == "general") {
-    list(`Schur floor` = function(a) .Call(floor_schur, a))
+    list(`Schur root floor` = function(a) .Call(floor_schur_root, a))
   } else if (kind == "positive_definite") {
     list(`eigen root floor` = function(a) .Call(floor_eigen_root, a))
   }

@@ -45,6 +45,7 @@ floor_lu <- native("floor_lu_inverse")
 floor_lu_copies <- native("floor_lu_copies")
 floor_sym <- native("floor_sym_inverse")
 floor_schur <- native("floor_schur")
+floor_schur_root <- native("floor_schur_root")
 floor_eigen <- native("floor_eigen")
 floor_eigen_root <- native("floor_eigen_root")
 Rcpp::sourceCpp(file.path("bench", "identity.cpp"), cacheDir = file.path(build, "rcpp"))
@@ -163,7 +164,9 @@ for (n in sqrt_sizes) {
     `pracma::sqrtm` = function(a) suppressWarnings(pracma::sqrtm(a))
   )
   if (floors_only) peers <- peers["Veltrisan"]
-  schur_methods <- c(peers, list(`Schur floor` = function(a) .Call(floor_schur, a)))
+  # The Schur route done plainly, and zgees alone for reference.
+  schur_methods <- c(peers, list(`Schur root floor` = function(a) .Call(floor_schur_root, a),
+                                 `Schur floor` = function(a) .Call(floor_schur, a)))
   rows[[length(rows) + 1]] <- measure("sqrt", "general", n, general, schur_methods, "Veltrisan",
                                       few = names(schur_methods))
   # The root an R user writes for a positive definite matrix (eigen(), so

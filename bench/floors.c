@@ -1,8 +1,8 @@
 /* Floors for the benchmark, compiled for it only (never part of the
  * package): the LAPACK calls alone, on a copy of the argument, through R's
  * LAPACK; the LU floor again with the two further copies that the package's
- * route makes; the positive definite root's route done plainly; and a bare
- * registered .Call that returns its argument. */
+ * route makes; the positive definite and the Schur root's routes done
+ * plainly; and a bare registered .Call that returns its argument. */
 #define USE_FC_LEN_T
 #include <stdlib.h>
 #include <string.h>
@@ -13,6 +13,7 @@
 #include <R_ext/BLAS.h>
 #include <R_ext/Lapack.h>
 #include <math.h>
+#include <complex.h>
 #include <R_ext/Rdynload.h>
 
 /* zgees is not declared by every R's Lapack.h. */
@@ -169,12 +170,50 @@ static SEXP floor_eigen_root(SEXP a) {
   return y;
 }
 
+/* The Schur root's own floor, done plainly: the complex copy, zgees with
+ * Schur vectors (Armadillo's workspace), the root of the triangular factor
+ * by the column recurrence of Bjorck and Hammarling in plain loops, U R by
+ * one zgemm and (U R) U^H by another, straight into the complex result. The
+ * same operations in the same order as the route, so the same bits. */
+static SEXP floor_schur_root(SEXP a) {
+  int n = Rf_nrows(a), info = 0, sdim = 0, lwork = 64 * n;
+  R_xlen_t len = XLENGTH(a);
+  double complex *t = (double complex *) R_alloc(len, sizeof(double complex));
+  double complex *u = (double complex *) R_alloc(len, sizeof(double complex));
+  for (R_xlen_t i = 0; i < len; i++) t[i] = REAL(a)[i];
+  Rcomplex *w = (Rcomplex *) R_alloc(n, sizeof(Rcomplex));
+  Rcomplex *work = (Rcomplex *) R_alloc(lwork, sizeof(Rcomplex));
+  double *rwork = (double *) R_alloc(n, sizeof(double));
+  F77_CALL(zgees)("V", "N", NULL, &n, (Rcomplex *) t, &n, &sdim, w, (Rcomplex *) u, &n,
+                  work, &lwork, rwork, NULL, &info FCONE FCONE);
+  if (info != 0) Rf_error("zgees failed: info = %d", info);
+  for (int j = 0; j < n; j++) {
+    double complex *tj = t + (R_xlen_t) j * n;
+    tj[j] = csqrt(tj[j]);
+    for (int i = j - 1; i >= 0; i--) {
+      const double complex *ti = t + (R_xlen_t) i * n;
+      tj[i] /= ti[i] + tj[j];
+      for (int k = 0; k < i; k++) tj[k] -= ti[k] * tj[i];
+    }
+  }
+  double complex *ur = (double complex *) R_alloc(len, sizeof(double complex));
+  const Rcomplex one = {.r = 1.0, .i = 0.0}, zero = {.r = 0.0, .i = 0.0};
+  F77_CALL(zgemm)("N", "N", &n, &n, &n, &one, (Rcomplex *) u, &n, (Rcomplex *) t, &n, &zero,
+                  (Rcomplex *) ur, &n FCONE FCONE);
+  SEXP y = PROTECT(Rf_allocMatrix(CPLXSXP, n, n));
+  F77_CALL(zgemm)("N", "C", &n, &n, &n, &one, (Rcomplex *) ur, &n, (Rcomplex *) u, &n, &zero,
+                  COMPLEX(y), &n FCONE FCONE);
+  UNPROTECT(1);
+  return y;
+}
+
 static const R_CallMethodDef calls[] = {
   {"bare_identity", (DL_FUNC) &bare_identity, 1},
   {"floor_lu_inverse", (DL_FUNC) &floor_lu_inverse, 1},
   {"floor_lu_copies", (DL_FUNC) &floor_lu_copies, 1},
   {"floor_sym_inverse", (DL_FUNC) &floor_sym_inverse, 1},
   {"floor_schur", (DL_FUNC) &floor_schur, 1},
+  {"floor_schur_root", (DL_FUNC) &floor_schur_root, 1},
   {"floor_eigen", (DL_FUNC) &floor_eigen, 1},
   {"floor_eigen_root", (DL_FUNC) &floor_eigen_root, 1},
   {NULL, NULL, 0}
