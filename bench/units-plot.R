@@ -17,7 +17,7 @@ methods <- unique(u$method)
 cols <- setNames(c("#1b9e77", "#d95f02", "#7570b3", "#666666", "#e7298a")[seq_along(methods)], methods)
 eps <- .Machine$double.eps
 png(figure, width = 1800, height = 380 * length(families) + 140, res = 110)
-par(mfrow = c(length(families), length(orders)), mar = c(4.5, 4.5, 3, 1), oma = c(2.5, 0, 2, 0))
+par(mfrow = c(length(families), length(orders)), mar = c(4.5, 4.5, 3, 1), oma = c(4, 0, 2, 0))
 ylim <- range(c(u$worst[u$n %in% orders], eps), na.rm = TRUE)
 for (family in names(families)) {
   for (n in orders) {
@@ -26,7 +26,8 @@ for (family in names(families)) {
          ylab = if (n == orders[1]) "worst residual in units" else "", xaxt = "n")
     axis(1, at = sort(unique(u$decades)))
     abline(h = 1, col = "grey60", lty = 2)
-    for (m in methods) {
+    # Veltrisan last, on top of the builds it agrees with.
+    for (m in c(setdiff(methods, "Veltrisan"), "Veltrisan")) {
       s <- u[u$family == family & u$n == n & u$method == m, ]
       s <- s[order(s$decades), ]
       lines(s$decades, s$worst, col = cols[[m]], lwd = if (m == "Veltrisan") 2.5 else 1.5, type = "b", pch = 20)
@@ -35,7 +36,7 @@ for (family in names(families)) {
 }
 par(fig = c(0, 1, 0, 1), oma = c(0, 0, 0, 0), mar = c(0, 0, 0, 0), new = TRUE)
 plot.new()
-legend("bottom", legend = c(methods, "every digit lost"), horiz = TRUE, bty = "n", cex = 0.9,
+legend("bottom", legend = c(methods, "every digit lost"), ncol = 3, bty = "n", cex = 0.9,
        col = c(cols[methods], "grey60"), lty = c(rep(1, length(methods)), 2), lwd = 2)
 mtext(sprintf("Square root of a covariance: max |(Y Y - S)[i, j]| / sqrt(S[i, i] S[j, j]), worst of %d seeds",
               max(u$seeds)), side = 3, line = -1.5, cex = 1.1)

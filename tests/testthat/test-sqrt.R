@@ -120,10 +120,15 @@ test_that("every other matrix takes the Schur route", {
   rb <- sqrtMatrix(b)
   expect_gt(max(abs(Im(rb))), 0.1)
   expect_lt(rel_residual(rb, b), 1e-14)
-  # Nilpotent: no root, no message, non-finite elements.
-  n <- rbind(c(0, 1), c(0, 0))
-  expect_identical(console_of(n), "")
-  expect_false(all(is.finite(sqrtMatrix(n))))
+  # Nilpotent: no root, no message, non-finite elements; at order 4 too,
+  # where the Schur route is taken without sqrtmat()'s positive definite
+  # guess.
+  for (order in c(2, 4)) {
+    n <- matrix(0, order, order)
+    n[cbind(seq_len(order - 1), seq_len(order)[-1])] <- 1
+    expect_identical(console_of(n), "", label = paste("order", order))
+    expect_false(all(is.finite(sqrtMatrix(n))), label = paste("order", order))
+  }
 })
 
 test_that("the root is principal: eigenvalues in the right half-plane", {
