@@ -61,12 +61,16 @@ iterations_for <- function(n) {
 # a ratio to a floor has a spread to state; the Schur route and the peers
 # that take it (every method on a general argument, expm::sqrtm and
 # pracma::sqrtm on any) cost seconds to tens of seconds a call and get few.
+# At n = 2000 a round is one call of each method, and the machine's speed
+# moves by a quarter from one such call to the next (calls-LABEL.csv): the
+# inverse gets 21 rounds there, so that its median ratio holds from run to
+# run.
 rounds_for <- function(n, many = TRUE) {
   fixed <- Sys.getenv("BENCH_ROUNDS")
   if (nzchar(fixed)) return(as.integer(fixed))
   if (quick) return(2)
   if (n <= 200) return(5)
-  if (many) return(if (n <= 500) 15 else if (n <= 1000) 11 else 7)
+  if (many) return(if (n <= 500) 15 else if (n <= 1000) 11 else 21)
   if (n <= 500) 3 else if (n <= 1000) 2 else 3
 }
 sizes_from_env <- function(var, default) {
@@ -76,6 +80,30 @@ sizes_from_env <- function(var, default) {
   as.numeric(strsplit(v, ",")[[1]])
 }
 floors_only <- identical(Sys.getenv("BENCH_PEERS"), "floor")
+
+# Every timed call from n = 500 on is also kept as it was measured, in order
+# (calls-LABEL.csv): its round, its median time, and what R's thread spent
+# over the whole bench::mark() call on a CPU and waiting for one (the
+# scheduler's own nanosecond counts, /proc/self/schedstat), with the minor
+# page faults of the process (the kernel's work of giving it fresh memory,
+# /proc/self/stat); NA where the system has no such files.
+process_state <- function() {
+  field <- function(path, i, strip = "") {
+    if (!file.exists(path)) return(NA_real_)
+    as.numeric(strsplit(sub(strip, "", readLines(path)), " ")[[1]][i])
+  }
+  c(on_cpu = field("/proc/self/schedstat", 1) / 1e9, waiting = field("/proc/self/schedstat", 2) / 1e9,
+    faults = field("/proc/self/stat", 8, "^.*\\) "))
+}
+calls <- list()
+record_call <- function(routine, kind, n, round, method, iterations, median_s, before, after) {
+  spent <- after - before
+  calls[[length(calls) + 1]] <<- data.frame(
+    config = label, routine = routine, kind = kind, n = n, round = round, method = method,
+    iterations = iterations, median_s = median_s, on_cpu_s = spent[["on_cpu"]], waiting_s = spent[["waiting"]],
+    minor_faults = spent[["faults"]]
+  )
+}
 
 # methods: named list of functions of the argument; few: the names of those
 # that get the few rounds of rounds_for(). Each round times the methods
@@ -91,8 +119,10 @@ measure <- function(routine, kind, n, a, methods, own, few = character(0)) {
   for (r in seq_len(max(rounds))) {
     for (m in sample(names(methods)[rounds >= r])) {
       f <- methods[[m]]
+      before <- process_state()
       times[r, m] <- as.numeric(bench::mark(f(a), iterations = iters, check = FALSE,
                                             memory = FALSE, filter_gc = FALSE)$median)
+      if (n >= 500) record_call(routine, kind, n, r, m, iters, times[r, m], before, process_state())
     }
   }
   ratios <- times[, own] / times
@@ -223,6 +253,9 @@ results <- do.call(rbind, rows)
 results$blas <- blas
 results$threads <- threads
 write.csv(results, file.path(outdir, sprintf("timings-%s.csv", label)), row.names = FALSE)
+if (length(calls) > 0) {
+  write.csv(do.call(rbind, calls), file.path(outdir, sprintf("calls-%s.csv", label)), row.names = FALSE)
+}
 write.csv(do.call(rbind, residuals), file.path(outdir, sprintf("residuals-%s.csv", label)), row.names = FALSE)
 print(results[, c("routine", "kind", "n", "method", "median_s", "ratio")], row.names = FALSE, digits = 3)
 cat(sprintf("bench (%s, %s): results in %s\n", mode, label, outdir))

@@ -19,7 +19,7 @@ mkdir -p "$out"
 if [ "$mode" = residuals ]; then
   rm -f "$out"/residuals-*.csv
 else
-  rm -f "$out"/timings-*.csv "$out"/residuals-*.csv "$out"/memory-*.csv "$out"/tail-*.csv
+  rm -f "$out"/timings-*.csv "$out"/calls-*.csv "$out"/residuals-*.csv "$out"/memory-*.csv "$out"/tail-*.csv
 fi
 
 # Label and environment of each configuration; the quick run takes the first.
