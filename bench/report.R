@@ -56,7 +56,11 @@ out <- c(
   if (file.exists(file.path(dir, "runs.csv"))) c("Which run made which files, of which build and when: `runs.csv` beside this file.", "") else NULL,
   run_lines,
   "Every number is a median over rounds of the ratio **Veltrisan's time / the other method's time**, both timed in the same round (below 1: Veltrisan is faster). Each round times every method with `bench::mark` over a few iterations, in a shuffled order.",
-  ""
+  "",
+  if (length(list.files(dir, pattern = "^calls-.*\\.csv$")) > 0) c(
+    "Every timed call from n = 500 on, in the order it ran: `calls-*.csv`, with its round, its median time, the time R's thread spent on a CPU and waiting for one over the whole `bench::mark()` call, and the process's minor page faults over it.",
+    ""
+  ) else NULL
 )
 
 # The methods measured beside Veltrisan for one routine and kind, in the
