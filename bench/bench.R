@@ -62,9 +62,9 @@ iterations_for <- function(n) {
 # that take it (every method on a general argument, expm::sqrtm and
 # pracma::sqrtm on any) cost seconds to tens of seconds a call and get few.
 # At n = 2000 a round is one call of each method, and the machine's speed
-# moves by a quarter from one such call to the next (calls-LABEL.csv): the
-# inverse gets 21 rounds there, so that its median ratio holds from run to
-# run.
+# moves from one such call to the next (calls-LABEL.csv,
+# bench/results/n2000/): the inverse gets 21 rounds there, so that its
+# median ratio holds from run to run.
 rounds_for <- function(n, many = TRUE) {
   fixed <- Sys.getenv("BENCH_ROUNDS")
   if (nzchar(fixed)) return(as.integer(fixed))

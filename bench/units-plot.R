@@ -1,16 +1,14 @@
 # Plots the square root's accuracy in each variable's own units (bench/units.R's
 # results): the worst residual over the seeds against the decades D that
 # the standard deviations span, one row of panels per family of symmetric
-# matrices (cov(), diag(sd) %*% R %*% diag(sd), the precision matrix) and
-# one panel per order, log scale, a line per method.
+# matrices (bench/units-families.R) and one panel per order, log scale, a line per method.
 # Usage: Rscript bench/units-plot.R [RESULTS [FIGURE]]
 args <- commandArgs(trailingOnly = TRUE)
 results <- if (length(args) >= 1) args[1] else file.path("bench", "results", "units", "accuracy-in-units.csv")
 figure <- if (length(args) >= 2) args[2] else file.path("man", "figures", "accuracy-in-units.png")
 u <- read.csv(results, stringsAsFactors = FALSE)
-families <- c(covariance = "cov() of graded data", correlations = "diag(sd) %*% R %*% diag(sd)",
-              precision = "solve() of a graded covariance")
-families <- families[names(families) %in% u$family]
+source(file.path("bench", "units-families.R"))
+families <- symmetric_families[names(symmetric_families) %in% u$family]
 u <- u[u$family %in% names(families), ]
 orders <- intersect(c(4, 10, 25, 50, 100), u$n)
 methods <- unique(u$method)

@@ -65,6 +65,8 @@ symmetric <- list(
   correlations = function(n, d, seed) users_covariance("correlations", n, d, seed),
   precision = function(n, d, seed) users_covariance("precision", n, d, seed)
 )
+source(file.path("bench", "units-families.R"))
+stopifnot(identical(names(symmetric), names(symmetric_families)))
 for (n in orders) {
   for (d in decades) {
     for (family in names(symmetric)) {

@@ -1,0 +1,9 @@
+# The families of symmetric matrices that bench/units.R measures, by the
+# name its results give them, with what each is: the covariances R code
+# builds. Read by bench/units.R, bench/units-plot.R, the README and the
+# Benchmarks article.
+symmetric_families <- c(
+  covariance = "cov() of graded data",
+  correlations = "diag(sd) %*% R %*% diag(sd)",
+  precision = "solve() of a graded covariance"
+)
