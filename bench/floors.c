@@ -31,6 +31,12 @@ extern void F77_NAME(dgejsv)(const char *joba, const char *jobu, const char *job
                              const int *ldv, double *work, const int *lwork, int *iwork, int *info
                              FCLEN FCLEN FCLEN FCLEN FCLEN FCLEN);
 
+/* Nor dgesvj. */
+extern void F77_NAME(dgesvj)(const char *joba, const char *jobu, const char *jobv, const int *m,
+                             const int *n, double *a, const int *lda, double *sva, const int *mv,
+                             double *v, const int *ldv, double *work, const int *lwork, int *info
+                             FCLEN FCLEN FCLEN);
+
 static SEXP bare_identity(SEXP x) { return x; }
 
 /* dgetrf + dgetri, as the LU route of the inverse. */
@@ -306,6 +312,32 @@ static SEXP graded_step_jacobi(SEXP factor, SEXP joba, SEXP jobt) {
   return v;
 }
 
+/* LAPACK's tiled one-sided Jacobi (dgesvj, sweeps over blocks of column
+ * pairs by dgsvj0 and dgsvj1) on the triangular factor, without dgejsv's
+ * QR preconditioner, returning V's columns scaled as the route scales
+ * them. */
+static SEXP graded_step_tiled(SEXP factor) {
+  int n = Rf_nrows(factor), info = 0;
+  R_xlen_t len = XLENGTH(factor);
+  double *r = (double *) R_alloc(len, sizeof(double));
+  memcpy(r, REAL(factor), len * sizeof(double));
+  int lwork = 2 * n < 6 ? 6 : 2 * n;
+  double *work = (double *) R_alloc(lwork, sizeof(double));
+  double *sva = (double *) R_alloc(n, sizeof(double));
+  SEXP v = PROTECT(Rf_allocMatrix(REALSXP, n, n));
+  int mv = 0;
+  F77_CALL(dgesvj)("U", "N", "V", &n, &n, r, &n, sva, &mv, REAL(v), &n, work, &lwork, &info
+                   FCONE FCONE FCONE);
+  if (info != 0) Rf_error("dgesvj failed: info = %d", info);
+  /* The singular values are work[0] * sva. */
+  for (int k = 0; k < n; k++) {
+    const double scale = sqrt(work[0] * sva[k]);
+    for (int i = 0; i < n; i++) REAL(v)[i + (R_xlen_t) k * n] *= scale;
+  }
+  UNPROTECT(1);
+  return v;
+}
+
 static SEXP graded_step_product(SEXP w) {
   int n = Rf_nrows(w);
   const double alpha = 1.0, beta = 0.0;
@@ -327,6 +359,7 @@ static const R_CallMethodDef calls[] = {
   {"floor_graded_root", (DL_FUNC) &floor_graded_root, 1},
   {"graded_step_cholesky", (DL_FUNC) &graded_step_cholesky, 1},
   {"graded_step_jacobi", (DL_FUNC) &graded_step_jacobi, 3},
+  {"graded_step_tiled", (DL_FUNC) &graded_step_tiled, 1},
   {"graded_step_product", (DL_FUNC) &graded_step_product, 1},
   {NULL, NULL, 0}
 };

@@ -4,8 +4,10 @@
 # (dpotrf), dgejsv on it with the route's options (JOBA = "C", JOBT = "N")
 # and with others that keep its accuracy in units (JOBA = "F", full
 # pivoting; JOBT = "T", the transposed factor where Jacobi may converge
-# faster), the product (dsyrk), and dsyevd alone beside them. For each
-# option, the worst residual in units of the root it gives. The BLAS is
+# faster), LAPACK's tiled one-sided Jacobi without the QR preconditioner
+# (dgesvj, JOBA = "U", on the same factor), the product (dsyrk), and
+# dsyevd alone beside them. For each of the Jacobi steps, the worst
+# residual in units of the root it gives. The BLAS is
 # whatever R loads.
 # Usage: Rscript bench/graded-steps.R LABEL OUTFILE [N ...]
 #   GRADED_STEPS_ROUNDS (default 7).
@@ -21,6 +23,7 @@ floors <- dyn.load(build_floors(file.path(tempdir(), "veltrisan-graded-steps")))
 native <- function(name) getNativeSymbolInfo(name, floors)
 cholesky <- native("graded_step_cholesky")
 jacobi <- native("graded_step_jacobi")
+tiled <- native("graded_step_tiled")
 product <- native("graded_step_product")
 eigen_floor <- native("floor_eigen")
 
@@ -34,19 +37,19 @@ rows <- list()
 for (n in sizes) {
   s <- structured_covariance("ar_0.9", n, 8, seed = n)
   r <- .Call(cholesky, s)
+  w <- .Call(jacobi, r, "C", "N")
   steps <- c(list(dpotrf = function() .Call(cholesky, s)),
              lapply(options, function(o) function() .Call(jacobi, r, o[1], o[2])),
-             list(dsyrk = function() .Call(product, .Call(jacobi, r, "C", "N")),
+             list(`dgesvj U` = function() .Call(tiled, r)),
+             list(dsyrk = function() .Call(product, w),
                   dsyevd = function() .Call(eigen_floor, s)))
   times <- matrix(NA_real_, rounds, length(steps), dimnames = list(NULL, names(steps)))
   for (k in seq_len(rounds)) {
     for (step in sample(names(steps))) times[k, step] <- elapsed(steps[[step]])
   }
-  # dsyrk's row timed the Jacobi step too: less the route's dgejsv.
-  times[, "dsyrk"] <- times[, "dsyrk"] - times[, "dgejsv C N"]
   residual <- vapply(names(steps), function(step) {
-    if (!startsWith(step, "dgejsv")) return(NA_real_)
-    w <- .Call(jacobi, r, options[[step]][1], options[[step]][2])
+    if (!startsWith(step, "dge")) return(NA_real_)
+    w <- if (step == "dgesvj U") .Call(tiled, r) else .Call(jacobi, r, options[[step]][1], options[[step]][2])
     y <- tcrossprod(w)
     d <- sqrt(diag(s))
     max(abs(y %*% y - s) / outer(d, d))

@@ -1,5 +1,6 @@
-# Turns the CSVs of bench/bench.R into a markdown report and three plots:
-# time against n, and for each routine its time ratios against n.
+# Turns the CSVs of bench/bench.R into a markdown report and its plots:
+# time against n, for each routine its time ratios against n, and the
+# graded root's ratios to its floor, dsyevd alone and the eigen() root.
 # Usage: Rscript bench/report.R DIR [FIGURES]   (FIGURES defaults to DIR)
 args <- commandArgs(trailingOnly = TRUE)
 dir <- args[1]
@@ -117,9 +118,12 @@ if (!is.null(memory) && nrow(memory)) {
 figure_link <- function(name) {
   file.path(if (figures == dir) "." else file.path("..", "..", figures), name)
 }
-out <- c(out, "## Plots", "",
-         sprintf("![%s](%s)", c("time against n", "inverse ratios", "square root ratios"),
-                 figure_link(c("timings.png", "ratios-inverse.png", "ratios-sqrt.png"))), "")
+graded_kinds <- c("graded AR(1)", "graded covariance")
+graded <- timings[timings$routine == "sqrt" & timings$kind %in% graded_kinds, ]
+plots <- c(`time against n` = "timings.png", `inverse ratios` = "ratios-inverse.png",
+           `square root ratios` = "ratios-sqrt.png",
+           `the graded root's price` = if (nrow(graded) > 0) "graded-price.png")
+out <- c(out, "## Plots", "", sprintf("![%s](%s)", names(plots), figure_link(plots)), "")
 writeLines(out, file.path(dir, "README.md"))
 
 # Time against n, log-log, a line per method, a panel per routine.
@@ -207,6 +211,40 @@ for (routine in names(ratio_panels)) {
          col = c(config_cols[configs], "#e7298a", "grey60"), lty = c(rep(1, length(configs)), 1, 2), lwd = 2)
   mtext(sprintf("%s: time ratios against n (below 1: Veltrisan is faster)",
                 if (routine == "inverse") "Inverse" else "Principal square root"), side = 3, line = -1.5, cex = 1.2)
+  invisible(dev.off())
+}
+
+# The graded root's price: its time over its floor's, dsyevd's alone and
+# the eigen() root's, a line per configuration and matrix.
+if (nrow(graded) > 0) {
+  png(file.path(figures, "graded-price.png"), width = 1800, height = 600, res = 110)
+  par(mfrow = c(1, 3), mar = c(4.5, 4.5, 3, 1), oma = c(3, 0, 2, 0))
+  versus <- c(`graded root floor` = "its route done plainly in C", `eigen floor` = "dsyevd alone",
+              `eigen()` = "the root from eigen()")
+  ltys <- c(`graded AR(1)` = 1, `graded covariance` = 2)
+  for (m in names(versus)) {
+    t <- graded[graded$method == m, ]
+    targets_m <- panel_targets("sqrt", list(kind = graded_kinds[1], method = m))
+    plot(range(t$n), range(c(t$ratio, 1, 1.06 * vapply(targets_m, `[[`, 0, "y"))), log = "xy", type = "n", xlab = "n",
+         ylab = "Veltrisan's time / its time", main = sprintf("/ %s", versus[[m]]))
+    abline(h = 1, col = "grey60", lty = 2)
+    for (target in targets_m) {
+      span <- pmin(pmax(c(target$from, target$to), min(t$n)), max(t$n))
+      segments(span[1], target$y, span[2], target$y, col = "#e7298a", lwd = 2)
+      text(span[1], target$y * 1.03, target$label, cex = 0.75, col = "#e7298a", adj = 0)
+    }
+    for (cfg in configs) for (kind in graded_kinds) {
+      s <- t[t$config == cfg & t$kind == kind, ]
+      s <- s[order(s$n), ]
+      lines(s$n, s$ratio, col = config_cols[[cfg]], lty = ltys[[kind]], lwd = 2, type = "b", pch = 20)
+    }
+  }
+  par(fig = c(0, 1, 0, 1), oma = c(0, 0, 0, 0), mar = c(0, 0, 0, 0), new = TRUE)
+  plot.new()
+  legend("bottom", legend = c(configs, "AR(1) of 0.9", "cov() of graded data", "target"), horiz = TRUE,
+         bty = "n", cex = 0.9, col = c(config_cols[configs], "grey30", "grey30", "#e7298a"),
+         lty = c(rep(1, length(configs)), 1, 2, 1), lwd = 2)
+  mtext("Covariances over 8 decades: the graded root's time ratios against n", side = 3, line = -1.5, cex = 1.2)
   invisible(dev.off())
 }
 cat("report:", file.path(dir, "README.md"), "and plots in", figures, "\n")
