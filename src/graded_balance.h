@@ -49,7 +49,7 @@ struct GradedBalance {
   // Takes the steps that pay on X, in place; true when it took one.
   bool apply(arma::mat& X) {
     const arma::uword n = X.n_rows;
-    if (n < 4) return false;
+    if (n < 2) return false;
 
     arma::mat balanced = X;
     arma::vec factors(n);

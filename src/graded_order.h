@@ -4,7 +4,7 @@
 // A covariance of variables in different units has a diagonal that spans
 // many orders of magnitude. A matrix symmetric in its rows' scale
 // (symmetry_decision.h: a covariance as R builds it, symmetric to
-// rounding, passes) of order 3 or more, not diagonal, whose positive
+// rounding, passes) of order 2 or more, not diagonal, whose positive
 // diagonal spans a factor of 16 or more, is graded. Its root is taken by
 // Cholesky and one-sided Jacobi (cholesky_jacobi.h), from the upper
 // triangle; the span of 16 keeps every other covariance on sqrtmat()'s
@@ -22,8 +22,8 @@
 // and conquer, which loses them at strong grading whatever the order,
 // where dsyev's QR iteration does not. The Schur route's reduction starts
 // from the first column and prefers the opposite order. So:
-// - order 3, which takes the Schur route and reads both triangles: the
-//   matrix as given, its diagonal in descending order;
+// - orders 2 and 3, which take the Schur route and read both triangles:
+//   the matrix as given, its diagonal in descending order;
 // - from order 4, the matrix that its upper triangle defines, the one
 //   sqrtmat()'s symmetric route reads: where sqrtmat()'s positive definite
 //   guess passes, the symmetric route on the diagonal in ascending order,
@@ -46,13 +46,13 @@ namespace veltrisan {
 // The least span of the diagonal that counts as graded.
 constexpr double graded_span = 16.0;
 
-// Of order 3 or more and not diagonal, with a positive diagonal whose
+// Of order 2 or more and not diagonal, with a positive diagonal whose
 // largest element is at least 16 times its smallest; for X finite, square
 // and symmetric in its rows' scale. A matrix whose upper triangle is zero
 // is not graded: from order 4 its root would be taken from that triangle.
 inline bool graded(const arma::mat& X) {
   const arma::uword n = X.n_rows;
-  if (n < 3) return false;
+  if (n < 2) return false;
   double smallest = X(0, 0), largest = X(0, 0);
   for (arma::uword i = 0; i < n; ++i) {
     const double d = X.at(i, i);
@@ -100,7 +100,7 @@ inline arma::cx_mat ordered_root(arma::mat& X) {
   if (n >= 4) X = arma::symmatu(X);
   const arma::uvec ascending = arma::stable_sort_index(X.diag(), "ascend");
   const arma::uvec descending = arma::reverse(ascending);
-  if (n == 3) return permuted_sqrtmat(X, descending);
+  if (n < 4) return permuted_sqrtmat(X, descending);
 
   // The symmetric route, as sqrtmat() takes it, on the ascending order.
   if (arma::sym_helper::guess_sympd(X)) {

@@ -1,10 +1,12 @@
 // The computing functions: an Armadillo call each, on a by-value argument,
 // with the exact steps that mend it beside the call (own_scale.h,
-// equilibrate.h, zero_rows.h, root_route.h, schur_guard.h).
+// equilibrate.h, closed_form_overflow.h, zero_rows.h, root_route.h,
+// schur_guard.h).
 // Both are native entry points of the library, visible under their own names
 // while the build hides every other symbol (src/Makevars).
 
 #include "Veltrisan_types.h"
+#include "closed_form_overflow.h"
 #include "equilibrate.h"
 #include "own_scale.h"
 #include "root_route.h"
@@ -16,10 +18,15 @@ extern "C" void veltrisan_csqrt(double* z);
 // From 100 rows inv() tests the argument for symmetry, at the argument's own
 // scale (own_scale.h): inv(2^e X) is 2^-e inv(X); and in each row's own
 // scale (equilibrate.h): a matrix symmetric only at the first is inverted
-// by LU as E X E, and inv(X) is E inv(E X E) E.
+// by LU as E X E, and inv(X) is E inv(E X E) E. Below 4 rows a closed form
+// that overflows is taken as refused (closed_form_overflow.h).
 // [[Rcpp::export]]
 attribute_visible arma::mat inverseMatrix(arma::mat X) {
-  if (X.n_rows < 100) return arma::inv(X);
+  if (X.n_rows < 100) {
+    arma::mat inverse = arma::inv(X);
+    if (veltrisan::closed_form_overflowed(X, inverse)) return veltrisan::inverse_without_closed_form(X);
+    return inverse;
+  }
   const int e = veltrisan::unit_exponent(X);
   if (e != 0) veltrisan::scale(X, e);
   std::vector<int> units;

@@ -6,8 +6,8 @@
 // matrix's own scale among its clauses; everything else takes its Schur
 // route. Here the symmetry is decided once, on the argument at its own
 // scale and in each row's own scale (symmetry_decision.h):
-// - a NaN or an infinity anywhere, a diagonal argument, or an order below
-//   3: sqrtmat() as it is;
+// - a NaN or an infinity anywhere, a diagonal argument, or order 1:
+//   sqrtmat() as it is;
 // - symmetric in its rows' scale: the graded route where the diagonal is
 //   graded (graded_order.h): the Cholesky factor of the matrix that the
 //   upper triangle defines and one-sided Jacobi (cholesky_jacobi.h), or,
@@ -19,8 +19,11 @@
 //   still not symmetric, the Schur route as sqrtmat() takes it, but without
 //   its positive definite guess, which would send a matrix symmetric only
 //   at its own scale to the symmetric route and read one triangle.
-// Then, from order 4, the argument is scaled to its own scale by an even
-// power of two (own_scale.h): sqrt(4^k X) is 2^k sqrt(X). A root that is
+// Then, from order 2, the argument is scaled to its own scale by an even
+// power of two (own_scale.h): sqrt(4^k X) is 2^k sqrt(X), and X and 4^k X
+// take one route to one result, k for k. A graded matrix is scaled on from
+// there where its smallest variance would leave the normal range
+// (graded_exponent()). A root that is
 // not all finite for a finite argument is computed again with zero over
 // zero taken as zero (zero_eigenvalues.h). Zero rows and columns are set
 // aside before all this (zero_rows.h, in sqrtMatrix()).
@@ -43,21 +46,36 @@ namespace veltrisan {
 
 enum class RootRoute { sqrtmat, graded, schur };
 
-// own_scale.h's exponent, made even.
+// own_scale.h's exponent, up or down, made even by rounding up: 4^-k X has
+// the exponent of X plus 2k, for every k.
 inline int root_exponent(const arma::mat& X) {
-  const int e = unit_exponent(X);
-  return e + e % 2;
+  const int e = unit_exponent(X, false);
+  return e % 2 == 0 ? e : e + 1;
 }
 
 // The route of X, whose own scale is 2^-e.
 inline RootRoute root_route(const arma::mat& X, int e) {
   const arma::uword n = X.n_rows;
-  if (n < 3 || X.n_cols != n || !X.is_finite() || X.is_diagmat()) return RootRoute::sqrtmat;
+  if (n < 2 || X.n_cols != n || !X.is_finite() || X.is_diagmat()) return RootRoute::sqrtmat;
   std::vector<int> rows;
   if (symmetry(X, std::ldexp(symmetry_tolerance, -e), rows) != Symmetry::rows_scale) {
     return RootRoute::schur;
   }
   return graded(X) ? RootRoute::graded : RootRoute::sqrtmat;
+}
+
+// The even exponent of a graded X, at its own scale 2^-e, that keeps the
+// Cholesky factor's squares in the normal range: a variance below 2^-500
+// there (a standard deviation below 2^-250 beside one near 1) is raised
+// by 4^k, with the diagonal's range centred on 1. Elsewhere e itself.
+inline int graded_exponent(const arma::mat& X, int e) {
+  const double smallest = std::ldexp(arma::min(X.diag()), e);
+  if (!(smallest < std::ldexp(1.0, -500))) return e;
+  int low, high;
+  std::frexp(smallest, &low);
+  std::frexp(std::ldexp(arma::max(X.diag()), e), &high);
+  const int centre = -(low + high) / 4;
+  return e + 2 * std::max(centre, 0);
 }
 
 // The steps around the route, for one argument.
@@ -71,7 +89,8 @@ public:
       e = root_exponent(X);
       route_ = root_route(X, e);
     }
-    if (X.n_rows >= 4 && e != 0) {
+    if (route_ == RootRoute::graded) e = graded_exponent(X, e);
+    if (X.n_rows >= 2 && e != 0) {
       exponent_ = e;
       scale(X, e);
     }

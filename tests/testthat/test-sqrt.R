@@ -223,8 +223,10 @@ test_that("coerced arguments and results keep the frame's guarantees", {
 test_that("either side of each test of the symmetric guess the root is accurate", {
   eps <- .Machine$double.eps
   spd <- seeded_positive_definite
+  # Pairs near the largest magnitude, which the absolute half of the test
+  # (100 eps at the matrix's own scale) does not pass at 110 eps.
   asymmetric <- function(by) {
-    a <- spd(6, 3)
+    a <- matrix(1.9, 6, 6) + diag(1.1, 6)
     a[upper.tri(a)] <- a[upper.tri(a)] * (1 + by * eps)
     a
   }
@@ -241,9 +243,17 @@ test_that("either side of each test of the symmetric guess the root is accurate"
     # Accepted by the guess: indefinite (falls back) and positive definite.
     accepted = list(matrix(-0.9, 4, 4) + diag(1.9, 4), matrix(-0.3, 4, 4) + diag(1.3, 4))
   )
+  # The symmetric route roots the matrix that the upper triangle defines.
+  upper <- function(a) {
+    a[lower.tri(a)] <- t(a)[lower.tri(a)]
+    a
+  }
+  read <- list(asymmetry = list(upper, identity))
   for (name in names(cases)) {
-    for (a in cases[[name]]) {
-      y <- sqrtMatrix(a)
+    for (k in seq_along(cases[[name]])) {
+      a <- cases[[name]][[k]]
+      if (!is.null(read[[name]])) a <- read[[name]][[k]](a)
+      y <- sqrtMatrix(cases[[name]][[k]])
       residual <- sqrt(sum(Mod(y %*% y - a)^2)) / sqrt(sum(a^2))
       expect_lte(residual, 32 * eps, label = sprintf("%s, n = %d", name, nrow(a)))
     }
