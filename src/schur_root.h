@@ -10,14 +10,15 @@
 
 namespace veltrisan {
 
-// The Schur root of X, with triangular_root(T) rooting the factor T in
-// place.
+// The Schur root of X, with triangular_root(U, T) rooting the factor T in
+// place (and free to reorder the form U T U^H); false from it gives the
+// empty matrix.
 template <typename TriangularRoot>
 inline arma::cx_mat schur_root(const arma::mat& X, TriangularRoot triangular_root) {
   arma::cx_mat U;
   arma::cx_mat S = arma::conv_to<arma::cx_mat>::from(X);
   if (!arma::auxlib::schur(U, S)) return arma::cx_mat();
-  triangular_root(S);
+  if (!triangular_root(U, S)) return arma::cx_mat();
   const arma::cx_mat US = U * S;
   S.reset();
   return US * U.t();
@@ -25,7 +26,10 @@ inline arma::cx_mat schur_root(const arma::mat& X, TriangularRoot triangular_roo
 
 // With sqrtmat()'s own recurrence.
 inline arma::cx_mat schur_root(const arma::mat& X) {
-  return schur_root(X, [](arma::cx_mat& T) { arma::op_sqrtmat_cx::helper(T); });
+  return schur_root(X, [](arma::cx_mat&, arma::cx_mat& T) {
+    arma::op_sqrtmat_cx::helper(T);
+    return true;
+  });
 }
 
 } // namespace veltrisan

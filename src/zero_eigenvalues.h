@@ -5,54 +5,61 @@
 // remainder T(i, j) - sum R(i, k) R(k, j) over R(i, i) + R(j, j). Where two
 // eigenvalues are exactly zero, as zgees finds them for the matrix of ones,
 // a block-constant matrix or an outer product, that is 0 / 0, and the NaN
-// spreads through the products U R U^H to every element. The equation that
-// element solves, R(i, i) x + x R(j, j) = 0, is solved by x = 0: the same
-// recurrence with that rule gives such a matrix its root.
+// spreads through the products U R U^H to every element. Where the two
+// zeros are neighbours in T, or only zeros lie between them, the equation
+// that element solves, R(i, i) x + x R(j, j) = 0, is solved in the principal
+// root by x = 0: the same recurrence with that rule gives such a matrix its
+// root. Where a non-zero eigenvalue lies between them, the zero eigenvalues
+// are first moved together (zero_block.h), and the rule then holds there
+// too.
 //
 // So a root that is not all finite for a finite argument is computed again
 // with the rule (root_route.h): the very calls of the Schur route, zgees,
-// the recurrence, (U R) U^H, on the same matrix. Where the rule does not
-// give a root (a non-zero remainder over a zero divisor, or a result that
-// does not square back to the argument: a matrix with a nilpotent part,
-// which has no root, or is within rounding of one), the first result
-// stands. Every root that is finite keeps its bits, since nothing is
-// computed again for it.
+// the recurrence, (U R) U^H, on the same matrix, with the zero eigenvalues
+// moved together between the first two where they are apart. Where the rule
+// does not give a root (a non-zero remainder over a zero divisor, or a
+// result that does not square back to the argument: a matrix with a
+// nilpotent part, which has no root, or is within rounding of one), the
+// first result stands. Every root that is finite keeps its bits, since
+// nothing is computed again for it.
 
 #ifndef VELTRISAN_ZERO_EIGENVALUES_H
 #define VELTRISAN_ZERO_EIGENVALUES_H
 
 #include "Veltrisan_types.h"
 #include "schur_root.h"
+#include "zero_block.h"
 #include <limits>
+#include <vector>
 
 namespace veltrisan {
 
 // The recurrence in place on the upper triangular T, column by column, as
 // sqrtmat() runs it, with a remainder over a zero divisor taken as zero
-// where it is zero to rounding: within n eps of T's largest magnitude and
-// of the magnitudes it was computed from, |T(i, j)| + sum |R(i, k) R(k, j)|.
-// zgees finds some zero eigenvalues exactly and others a rounding away from
-// zero, and the elements of T beside them are then rounding errors of a
-// zero, not zero; so an eigenvalue within n eps of T's largest magnitude
-// is taken as zero too. The root is then that of a matrix within n eps of
-// the argument, as the Schur route's roots are; a remainder beyond
-// rounding over a zero divisor (a nilpotent part) stays infinite or NaN.
-inline void triangular_root_zero_rule(arma::cx_mat& T) {
+// where it is zero to rounding: within n eps of `largest`, T's largest
+// magnitude, and of the magnitudes it was computed from, |T(i, j)| +
+// sum |R(i, k) R(k, j)|. zgees finds some zero eigenvalues exactly and
+// others a rounding away from zero, and the elements of T beside them are
+// then rounding errors of a zero, not zero; so the eigenvalues marked in
+// `zero` (zero_marks()) are taken as zero. The root is then that of a matrix
+// within n eps of the argument, as the Schur route's roots are; a remainder
+// beyond rounding over a zero divisor (a nilpotent part) stays infinite or
+// NaN.
+inline void triangular_root_zero_rule(arma::cx_mat& T, const std::vector<bool>& zero, double largest) {
   const arma::uword n = T.n_rows;
   const double tolerance = n * std::numeric_limits<double>::epsilon();
-  const arma::cx_double zero(0.0, 0.0);
-  const double largest = arma::abs(arma::trimatu(T)).max();
+  const arma::cx_double zero_value(0.0, 0.0);
   arma::vec magnitude(n);
   for (arma::uword j = 0; j < n; ++j) {
     arma::cx_double* t_j = T.colptr(j);
     for (arma::uword k = 0; k < j; ++k) magnitude(k) = std::abs(t_j[k]);
-    t_j[j] = std::abs(t_j[j]) <= tolerance * largest ? zero : std::sqrt(t_j[j]);
+    t_j[j] = zero[j] ? zero_value : std::sqrt(t_j[j]);
     for (arma::uword ii = 0; ii < j; ++ii) {
       const arma::uword i = j - 1 - ii;
       const arma::cx_double* t_i = T.colptr(i);
       const arma::cx_double divisor = t_i[i] + t_j[j];
-      if (divisor == zero && std::abs(t_j[i]) <= tolerance * (largest + magnitude(i))) {
-        t_j[i] = zero;
+      if (divisor == zero_value && std::abs(t_j[i]) <= tolerance * (largest + magnitude(i))) {
+        t_j[i] = zero_value;
       } else {
         t_j[i] /= divisor;
       }
@@ -63,6 +70,26 @@ inline void triangular_root_zero_rule(arma::cx_mat& T) {
       }
     }
   }
+}
+
+// The eigenvalues of the upper triangular T taken as zero: within n eps of
+// `largest`, T's largest magnitude.
+inline std::vector<bool> zero_marks(const arma::cx_mat& T, double largest) {
+  const arma::uword n = T.n_rows;
+  const double tolerance = n * std::numeric_limits<double>::epsilon();
+  std::vector<bool> zero(n);
+  for (arma::uword i = 0; i < n; ++i) zero[i] = std::abs(T.at(i, i)) <= tolerance * largest;
+  return zero;
+}
+
+// The root of the Schur form U T U^H by the rule, in place, its zero
+// eigenvalues moved together first where they are apart.
+inline bool triangular_root_zero_block(arma::cx_mat& U, arma::cx_mat& T) {
+  const double largest = arma::abs(arma::trimatu(T)).max();
+  std::vector<bool> zero = zero_marks(T, largest);
+  if (!zero_eigenvalues_together(U, T, zero)) return false;
+  triangular_root_zero_rule(T, zero, largest);
+  return true;
 }
 
 // Squares back to X to within 100 n eps of X's largest magnitude.
@@ -77,7 +104,7 @@ inline bool squares_back(const arma::cx_mat& Y, const arma::mat& X) {
 // X. Otherwise (X has no root to rounding) root stands.
 inline void mend_zero_over_zero(const arma::mat& X, arma::cx_mat& root) {
   if (root.is_finite() || !X.is_finite()) return;
-  arma::cx_mat mended = schur_root(X, triangular_root_zero_rule);
+  arma::cx_mat mended = schur_root(X, triangular_root_zero_block);
   if (!mended.is_empty() && mended.is_finite() && squares_back(mended, X)) root.swap(mended);
 }
 

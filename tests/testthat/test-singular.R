@@ -100,3 +100,55 @@ test_that("a matrix without a root keeps its non-finite result", {
     expect_false(all(is.finite(sqrtMatrix(a))))
   }
 })
+
+test_that("a singular matrix with a semisimple zero eigenvalue gets its principal root", {
+  # Known principal roots, each distance relative to the root's largest
+  # magnitude. Arguments whose zero eigenvalues zgees finds exactly are held
+  # to 10 n eps; a stored form singular only to rounding has a principal
+  # root up to about sqrt(eps) from the exact one, and is held to 1e-5, far
+  # below the O(1) of another root. A graded similarity D A D^-1 (singular
+  # to rounding once scaled) is measured in its pattern's units:
+  # D^-1 sqrt(D A D^-1) D against sqrt(A). The commutator Y A - A Y of
+  # three products of order n is held to 100 n eps of |Y| |A|.
+  distance <- function(y, x) max(Mod(y - x)) / max(Mod(x))
+  inverse_root_between <- function(b, c) {
+    e <- eigen(c %*% b)
+    b %*% Re(e$vectors %*% diag(e$values^(-1 / 2), length(e$values)) %*% solve(e$vectors)) %*% c
+  }
+  rank_one_stochastic <- function(n, seed) {
+    set.seed(seed)
+    p <- runif(n)
+    matrix(p / sum(p), n, n, byrow = TRUE)
+  }
+  rounding <- 1e-5
+  cases <- list(
+    idempotent_3 = list(a = rbind(c(0, 1, 1), c(0, 1, 1), c(0, 0, 0)), exact = TRUE),
+    transition_3 = list(a = matrix(c(0.2, 0.3, 0.5), 3, 3, byrow = TRUE), exact = TRUE)
+  )
+  for (n in c(3, 4, 10, 20, 50)) {
+    cases[[sprintf("stochastic_%d", n)]] <- list(a = rank_one_stochastic(n, n), exact = FALSE)
+  }
+  set.seed(54)
+  for (shape in list(c(4, 2), c(6, 3), c(12, 5))) {
+    n <- shape[1]
+    b <- matrix(rnorm(n * shape[2]), n)
+    c <- matrix(rnorm(n * shape[2]), shape[2])
+    projection <- b %*% solve(c %*% b) %*% c
+    cases[[sprintf("projection_%d_%d", n, shape[2])]] <- list(a = projection, exact = FALSE)
+    # C B near a positive diagonal: no eigenvalue on the negative axis.
+    c <- t(b) %*% diag(runif(n, 0.5, 2), n) + matrix(rnorm(n * shape[2], sd = 0.1), shape[2])
+    cases[[sprintf("product_%d_%d", n, shape[2])]] <- list(a = b %*% c, root = inverse_root_between(b, c), exact = FALSE)
+  }
+  for (name in names(cases)) {
+    a <- cases[[name]]$a
+    root <- if (is.null(cases[[name]]$root)) a else cases[[name]]$root
+    bound <- if (cases[[name]]$exact) 10 * nrow(a) * .Machine$double.eps else rounding
+    y <- sqrtMatrix(a)
+    expect_lte(distance(y, root), bound, label = name)
+    expect_lte(max(Mod(y %*% a - a %*% y)) / (max(Mod(y)) * max(abs(a))), 100 * nrow(a) * .Machine$double.eps,
+               label = paste(name, "commutes with its argument"))
+    d <- 10^seq(-6, 6, length.out = nrow(a))[sample(nrow(a))]
+    graded <- sqrtMatrix(d * a %*% diag(1 / d))
+    expect_lte(distance((graded / d) %*% diag(d), root), rounding, label = paste(name, "graded"))
+  }
+})
