@@ -19,9 +19,11 @@
 //   still not symmetric, the Schur route as sqrtmat() takes it, but without
 //   its positive definite guess, which would send a matrix symmetric only
 //   at its own scale to the symmetric route and read one triangle.
-// Then, from order 2, the argument is scaled to its own scale by an even
-// power of two (own_scale.h): sqrt(4^k X) is 2^k sqrt(X), and X and 4^k X
-// take one route to one result, k for k. A graded matrix is scaled on from
+// From order 2 the argument is first scaled to its own scale by an even
+// power of two (own_scale.h), and again after balancing: sqrt(4^k X) is
+// 2^k sqrt(X), and X and 4^k X take one route to one result, k for k, since
+// every step that reads the scale (the decisions, balancing, the norms
+// inside LAPACK) sees the same matrix. A graded matrix is scaled on from
 // there where its smallest variance would leave the normal range
 // (graded_exponent()). A root that is
 // not all finite for a finite argument is computed again with zero over
@@ -39,7 +41,9 @@
 #include "schur_root.h"
 #include "symmetry_decision.h"
 #include "zero_eigenvalues.h"
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace veltrisan {
@@ -47,35 +51,53 @@ namespace veltrisan {
 enum class RootRoute { sqrtmat, graded, schur };
 
 // own_scale.h's exponent, up or down, made even by rounding up: 4^-k X has
-// the exponent of X plus 2k, for every k.
+// the exponent of X plus 2k, for every k. Where X's smallest non-zero
+// magnitude would fall below 2^-960 there (a similarity D B D^-1 over 400
+// decades), it is raised as far as that needs and its largest magnitude
+// allows, up to 2^500: the Schur route and balancing then see every element
+// in the normal range.
 inline int root_exponent(const arma::mat& X) {
-  const int e = unit_exponent(X, false);
-  return e % 2 == 0 ? e : e + 1;
+  int e = unit_exponent(X, false);
+  if (e % 2 != 0) ++e;
+  if (e == 0 && !X.is_finite()) return 0;
+  double smallest = std::numeric_limits<double>::infinity();
+  for (const double x : X) {
+    const double a = std::abs(x);
+    if (a != 0.0 && a < smallest) smallest = a;
+  }
+  if (!(smallest < std::numeric_limits<double>::infinity())) return e;
+  int low, high;
+  std::frexp(smallest, &low);
+  std::frexp(arma::abs(X).max(), &high);
+  low += e;
+  high += e;
+  if (low > -960) return e;
+  const int raise = std::min(-960 - low + 1, 500 - high);
+  return e + 2 * std::max(raise / 2, 0);
 }
 
-// The route of X, whose own scale is 2^-e.
-inline RootRoute root_route(const arma::mat& X, int e) {
+// The route of X, at its own scale.
+inline RootRoute root_route(const arma::mat& X) {
   const arma::uword n = X.n_rows;
   if (n < 2 || X.n_cols != n || !X.is_finite() || X.is_diagmat()) return RootRoute::sqrtmat;
   std::vector<int> rows;
-  if (symmetry(X, std::ldexp(symmetry_tolerance, -e), rows) != Symmetry::rows_scale) {
+  if (symmetry(X, symmetry_tolerance, rows) != Symmetry::rows_scale) {
     return RootRoute::schur;
   }
   return graded(X) ? RootRoute::graded : RootRoute::sqrtmat;
 }
 
-// The even exponent of a graded X, at its own scale 2^-e, that keeps the
-// Cholesky factor's squares in the normal range: a variance below 2^-500
-// there (a standard deviation below 2^-250 beside one near 1) is raised
-// by 4^k, with the diagonal's range centred on 1. Elsewhere e itself.
-inline int graded_exponent(const arma::mat& X, int e) {
-  const double smallest = std::ldexp(arma::min(X.diag()), e);
-  if (!(smallest < std::ldexp(1.0, -500))) return e;
+// The even exponent that keeps the Cholesky factor's squares of a graded X,
+// at its own scale, in the normal range: a variance below 2^-500 (a
+// standard deviation below 2^-250 beside one near 1) is raised by 4^k, with
+// the diagonal's range centred on 1. Elsewhere 0.
+inline int graded_exponent(const arma::mat& X) {
+  const double smallest = arma::min(X.diag());
+  if (!(smallest < std::ldexp(1.0, -500))) return 0;
   int low, high;
   std::frexp(smallest, &low);
-  std::frexp(std::ldexp(arma::max(X.diag()), e), &high);
-  const int centre = -(low + high) / 4;
-  return e + 2 * std::max(centre, 0);
+  std::frexp(arma::max(X.diag()), &high);
+  return 2 * std::max(-(low + high) / 4, 0);
 }
 
 // The steps around the route, for one argument.
@@ -83,17 +105,14 @@ class RootSteps {
 public:
   // Decides the route of X and takes the steps before it on X, in place.
   explicit RootSteps(arma::mat& X) {
-    int e = root_exponent(X);
-    route_ = root_route(X, e);
+    if (X.n_rows < 2) return;
+    to_own_scale(X, root_exponent(X));
+    route_ = root_route(X);
     if (route_ == RootRoute::schur && balance_.apply(X)) {
-      e = root_exponent(X);
-      route_ = root_route(X, e);
+      to_own_scale(X, root_exponent(X));
+      route_ = root_route(X);
     }
-    if (route_ == RootRoute::graded) e = graded_exponent(X, e);
-    if (X.n_rows >= 2 && e != 0) {
-      exponent_ = e;
-      scale(X, e);
-    }
+    if (route_ == RootRoute::graded) to_own_scale(X, graded_exponent(X));
   }
 
   // The root of the X that the constructor left: the route's, with zero
@@ -111,6 +130,13 @@ public:
   }
 
 private:
+  // Scales X by the even power 2^e, before any step that reads its scale.
+  void to_own_scale(arma::mat& X, int e) {
+    if (e == 0) return;
+    scale(X, e);
+    exponent_ += e;
+  }
+
   arma::cx_mat route_root(arma::mat& X) const {
     switch (route_) {
     case RootRoute::graded: {
