@@ -17,9 +17,9 @@
 //   other alone: its symmetry test keeps the absolute half of 100 eps at
 //   the scale given for a matrix with an element of 1 or more.
 // - The root brings every argument to one scale, its largest magnitude into
-//   [1, 2), up or down (made [1, 4) by an even power in root_route.h): X and
-//   4^k X take the same route and give the same bits, k for k, and a matrix
-//   whose largest element is already there is not touched.
+//   [1, 4) by an even power, up or down (root_exponent() in root_route.h):
+//   X and 4^k X take the same route and give the same bits, k for k, and a
+//   matrix whose largest element is already there is not touched.
 // An argument with a NaN or an infinity anywhere, or with every element
 // zero, is left alone.
 
@@ -32,17 +32,14 @@
 
 namespace veltrisan {
 
-// The e with 2^e times the largest magnitude of X in [1, 2), when every
-// element of X is finite and one is not zero; else 0. With `up_only`, 0
-// also where an element is 1 or more in magnitude, and the scan stops at the
-// first such element.
-inline int unit_exponent(const arma::mat& X, bool up_only = true) {
+// The smallest e with 2^e times the largest magnitude of X at least 1, when
+// every element of X is below 1 in magnitude and one is not zero; else 0.
+inline int unit_exponent(const arma::mat& X) {
   const double* x = X.memptr();
-  const double stop = up_only ? 1.0 : std::numeric_limits<double>::infinity();
   double largest = 0.0;
   for (arma::uword i = 0; i < X.n_elem; ++i) {
     const double a = std::abs(x[i]);
-    if (!(a < stop)) return 0;
+    if (!(a < 1.0)) return 0;
     if (a > largest) largest = a;
   }
   if (largest == 0.0) return 0;

@@ -50,29 +50,29 @@ namespace veltrisan {
 
 enum class RootRoute { sqrtmat, graded, schur };
 
-// own_scale.h's exponent, up or down, made even by rounding up: 4^-k X has
-// the exponent of X plus 2k, for every k. Where X's smallest non-zero
-// magnitude would fall below 2^-960 there (a similarity D B D^-1 over 400
-// decades), it is raised as far as that needs and its largest magnitude
-// allows, up to 2^500: the Schur route and balancing then see every element
-// in the normal range.
+// The even exponent that brings X's largest magnitude into [1, 4), up or
+// down, when every element of X is finite and one is not zero; else 0.
+// 4^-k X has the exponent of X plus 2k, for every k. Where X's smallest
+// non-zero magnitude would fall below 2^-960 there (a similarity D B D^-1
+// over 400 decades), it is raised as far as that needs and its largest
+// magnitude allows, up to 2^500: the Schur route and balancing then see
+// every element in the normal range. One pass over X.
 inline int root_exponent(const arma::mat& X) {
-  int e = unit_exponent(X, false);
-  if (e % 2 != 0) ++e;
-  if (e == 0 && !X.is_finite()) return 0;
-  double smallest = std::numeric_limits<double>::infinity();
+  double largest = 0.0, smallest = std::numeric_limits<double>::infinity();
   for (const double x : X) {
     const double a = std::abs(x);
-    if (a != 0.0 && a < smallest) smallest = a;
+    if (!(a <= std::numeric_limits<double>::max())) return 0;
+    if (a > largest) largest = a;
+    if (a < smallest && a != 0.0) smallest = a;
   }
-  if (!(smallest < std::numeric_limits<double>::infinity())) return e;
-  int low, high;
+  if (largest == 0.0) return 0;
+  int high, low;
+  std::frexp(largest, &high); // largest = f 2^high, f in [0.5, 1)
   std::frexp(smallest, &low);
-  std::frexp(arma::abs(X).max(), &high);
-  low += e;
-  high += e;
-  if (low > -960) return e;
-  const int raise = std::min(-960 - low + 1, 500 - high);
+  int e = 1 - high;
+  if (e % 2 != 0) ++e;
+  if (low + e > -960) return e;
+  const int raise = std::min(-960 - (low + e) + 1, 500 - (high + e));
   return e + 2 * std::max(raise / 2, 0);
 }
 
