@@ -28,16 +28,29 @@
 #' Both routines choose their routes at the matrix's own scale. Their
 #' symmetric routes (the inverse's from 100 rows, the root's from order 4)
 #' compare each element below the diagonal with its mirror, within
-#' `100 * .Machine$double.eps` absolutely or relatively. An argument all of
-#' whose elements are below 1 in magnitude is first multiplied by the power
-#' of two that brings its largest magnitude to 1 or more (a power of 4 for
-#' the root), and the result is scaled back; both steps are exact. The
-#' absolute tolerance is thus relative to the largest element: the same
-#' matrix in micrometres and in metres takes the same route, and the two
-#' answers agree after conversion (bit for bit when the factor is a power of
-#' two). An argument with an element of magnitude 1 or more, `NaN` or
-#' infinite, is used as given. "What the routes do not promise" gives the
-#' limit of this.
+#' `100 * .Machine$double.eps` absolutely or relatively.
+#'
+#' The root brings every argument, from order 2, to one scale: it multiplies
+#' it by the power of 4 that brings its largest magnitude into `[1, 4)`, up
+#' or down, and scales the root back; both steps are exact. So
+#' `sqrtMatrix(4^k * x)` is `2^k * sqrtMatrix(x)`, bit for bit, for every
+#' `k` that keeps the elements of `x` and of its root normal: the same
+#' matrix in any units a power of two apart takes the same route to the
+#' same answer. A matrix whose smallest elements would leave the normal
+#' range at that scale (a similarity over 400 decades, a variance near
+#' `1e-320`) is scaled as far as its largest element allows.
+#'
+#' The inverse multiplies an argument of 100 rows or more all of whose
+#' elements are below 1 in magnitude by the power of two that brings its
+#' largest magnitude to 1 or more, and leaves any other as given: its
+#' symmetry test keeps the absolute tolerance at the scale given for a
+#' matrix with an element of 1 or more. `inverseMatrix(2^k * x)` is
+#' `inverseMatrix(x) / 2^k` bit for bit from 4 rows on, away from overflow,
+#' wherever the scale does not change the route (below 100 rows it never
+#' does); the closed forms below 4 rows keep their absolute determinant
+#' tests, and one whose result overflows for a finite argument counts as
+#' refused. An argument with a `NaN` or an infinity is used as given. "What
+#' the routes do not promise" gives the limit of this.
 #'
 #' @section Units:
 #' A matrix whose variables are in different units (metres beside

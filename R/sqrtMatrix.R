@@ -94,6 +94,11 @@
 #'
 #' sqrtMatrix(matrix(1, 4, 4))        # singular, with a root: matrix(0.5, 4, 4)
 #'
+#' # The half-step of a transition matrix whose rows are equal: itself
+#' P <- matrix(c(0.2, 0.3, 0.5), 3, 3, byrow = TRUE)
+#' H <- Re(sqrtMatrix(P))
+#' max(abs(H - P))                    # within rounding: P is its own root
+#'
 #' # A covariance of variables in different units, judged in each one's units
 #' sd <- 10^c(0, -4, -8, -2, -6)
 #' S <- outer(sd, sd) * 0.9^abs(outer(1:5, 1:5, "-"))

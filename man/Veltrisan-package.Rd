@@ -43,16 +43,29 @@ The vignettes show the routes and the conditions with their output:
 Both routines choose their routes at the matrix's own scale. Their
 symmetric routes (the inverse's from 100 rows, the root's from order 4)
 compare each element below the diagonal with its mirror, within
-\code{100 * .Machine$double.eps} absolutely or relatively. An argument all of
-whose elements are below 1 in magnitude is first multiplied by the power
-of two that brings its largest magnitude to 1 or more (a power of 4 for
-the root), and the result is scaled back; both steps are exact. The
-absolute tolerance is thus relative to the largest element: the same
-matrix in micrometres and in metres takes the same route, and the two
-answers agree after conversion (bit for bit when the factor is a power of
-two). An argument with an element of magnitude 1 or more, \code{NaN} or
-infinite, is used as given. "What the routes do not promise" gives the
-limit of this.
+\code{100 * .Machine$double.eps} absolutely or relatively.
+
+The root brings every argument, from order 2, to one scale: it multiplies
+it by the power of 4 that brings its largest magnitude into \verb{[1, 4)}, up
+or down, and scales the root back; both steps are exact. So
+\code{sqrtMatrix(4^k * x)} is \code{2^k * sqrtMatrix(x)}, bit for bit, for every
+\code{k} that keeps the elements of \code{x} and of its root normal: the same
+matrix in any units a power of two apart takes the same route to the
+same answer. A matrix whose smallest elements would leave the normal
+range at that scale (a similarity over 400 decades, a variance near
+\code{1e-320}) is scaled as far as its largest element allows.
+
+The inverse multiplies an argument of 100 rows or more all of whose
+elements are below 1 in magnitude by the power of two that brings its
+largest magnitude to 1 or more, and leaves any other as given: its
+symmetry test keeps the absolute tolerance at the scale given for a
+matrix with an element of 1 or more. \code{inverseMatrix(2^k * x)} is
+\code{inverseMatrix(x) / 2^k} bit for bit from 4 rows on, away from overflow,
+wherever the scale does not change the route (below 100 rows it never
+does); the closed forms below 4 rows keep their absolute determinant
+tests, and one whose result overflows for a finite argument counts as
+refused. An argument with a \code{NaN} or an infinity is used as given. "What
+the routes do not promise" gives the limit of this.
 }
 
 \section{Units}{
@@ -160,11 +173,18 @@ result is some root where one exists: \code{diag(c(4, -9, 0))} gives the root
 with eigenvalues \code{2}, \code{3i} and \code{0}. A singular matrix whose zero
 eigenvalue has as many eigenvectors as its multiplicity has a root and
 gets it: the matrix of ones, block-constant matrices, outer products
-\code{tcrossprod(x)}, a covariance with constant variables. Rows and columns
-that are both exactly zero are set aside and come back exactly zero; for
-the rest the Schur route's recurrence takes zero over zero, to rounding,
-as zero (the Schur route's row of the route table gives the rule): the
-result is the root of a matrix within rounding of the argument. A matrix without a root (a
+\code{tcrossprod(x)}, a covariance with constant variables, idempotent and
+rank-one transition matrices (\code{matrix(p, n, n, byrow = TRUE)}, its own
+root). That root is the principal one (the one that commutes with the
+argument and has no eigenvalue with a negative real part). Rows and
+columns that are both exactly zero are set aside and come back exactly
+zero; for the rest the Schur route's recurrence takes zero over zero, to
+rounding, as zero, after moving the zero eigenvalues of the Schur form
+together where a non-zero one lies between them (the Schur route's row
+of the route table gives the rule): the result is the principal root of
+a matrix within rounding of the argument, which for a matrix singular
+only to rounding can lie up to about \code{sqrt(.Machine$double.eps)} from the
+exact one. A matrix without a root (a
 nilpotent one, or one with a nilpotent part) gives infinite or \code{NaN}
 elements, without a message; so can a matrix within rounding of one. A
 root that the Schur route gives finite is kept as it is, however close
