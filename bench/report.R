@@ -1,6 +1,6 @@
 # Turns the CSVs of bench/bench.R into a markdown report and its plots:
 # time against n, for each routine its time ratios against n, and the
-# graded root's ratios to its floor, dsyevd alone and the eigen() root.
+# graded root's seconds beside the eigen() root and expm::sqrtm.
 # Usage: Rscript bench/report.R DIR [FIGURES]   (FIGURES defaults to DIR)
 args <- commandArgs(trailingOnly = TRUE)
 dir <- args[1]
@@ -126,27 +126,31 @@ plots <- c(`time against n` = "timings.png", `inverse ratios` = "ratios-inverse.
 out <- c(out, "## Plots", "", sprintf("![%s](%s)", names(plots), figure_link(plots)), "")
 writeLines(out, file.path(dir, "README.md"))
 
-# Time against n, log-log, a line per method, a panel per routine.
-png(file.path(figures, "timings.png"), width = 1400, height = 650, res = 110)
-par(mfrow = c(1, 2), mar = c(4.5, 4.5, 3, 1))
-# Veltrisan in black, every other method in a colour of its own.
-all_methods <- setdiff(unique(timings$method), "Veltrisan")
-cols <- c(Veltrisan = "black", setNames(grDevices::hcl.colors(length(all_methods), "Dark 3"), all_methods))
-ltys <- c(REF = 1, `1T` = 2, MT = 3)
-for (routine in c("inverse", "sqrt")) {
-  t <- timings[timings$routine == routine & timings$kind == "general", ]
+# Time against n, log-log, a line per method, a panel per routine: each
+# method a colour, a line type and a point of its own (Okabe and Ito's
+# palette, distinct in colour and in grey), each configuration a panel row.
+okabe_ito <- c("#000000", "#E69F00", "#56B4E9", "#009E73", "#D55E00", "#0072B2", "#CC79A7", "#F0E442")
+method_style <- function(methods) {
+  if (length(methods) > length(okabe_ito)) stop("report: more methods than colours")
+  data.frame(method = methods, col = okabe_ito[seq_along(methods)], lty = seq_along(methods),
+             pch = c(19, 17, 15, 3, 4, 8, 1, 2)[seq_along(methods)], stringsAsFactors = FALSE)
+}
+png(file.path(figures, "timings.png"), width = 1400, height = 450 * length(configs) + 80, res = 110)
+par(mfrow = c(length(configs), 2), mar = c(4.5, 4.5, 3, 1))
+for (cfg in configs) for (routine in c("inverse", "sqrt")) {
+  t <- timings[timings$routine == routine & timings$kind == "general" & timings$config == cfg, ]
+  style <- method_style(c("Veltrisan", setdiff(unique(t$method), "Veltrisan")))
   plot(range(t$n), range(t$median_s), log = "xy", type = "n", xlab = "n (general n x n matrix)",
        ylab = "median time per call (s)",
-       main = if (routine == "inverse") "Inverse" else "Principal square root")
-  for (m in unique(t$method)) for (cfg in configs) {
-    s <- t[t$method == m & t$config == cfg, ]
+       main = sprintf("%s, %s", if (routine == "inverse") "Inverse" else "Principal square root", cfg))
+  for (i in seq_len(nrow(style))) {
+    s <- t[t$method == style$method[i], ]
     s <- s[order(s$n), ]
-    lines(s$n, s$median_s, col = cols[[m]], lty = ltys[[cfg]], lwd = if (m == "Veltrisan") 2.5 else 1.5,
-          type = "b", pch = 20, cex = 0.6)
+    lines(s$n, s$median_s, col = style$col[i], lty = style$lty[i], pch = style$pch[i],
+          lwd = if (i == 1) 2.5 else 1.5, type = "b", cex = 0.8)
   }
-  legend("bottomright", legend = c(unique(t$method), configs), bty = "n", cex = 0.8,
-         col = c(cols[unique(t$method)], rep("grey30", length(configs))),
-         lty = c(rep(1, length(unique(t$method))), ltys[configs]), lwd = 2)
+  legend("topleft", legend = style$method, col = style$col, lty = style$lty, pch = style$pch,
+         lwd = 2, bty = "n", cex = 0.8)
 }
 invisible(dev.off())
 
@@ -214,37 +218,32 @@ for (routine in names(ratio_panels)) {
   invisible(dev.off())
 }
 
-# The graded root's price: its time over its floor's, dsyevd's alone and
-# the eigen() root's, a line per configuration and matrix.
+# The graded root's price, as a user reads it: seconds per call against n,
+# beside the root from eigen() and expm::sqrtm, a panel per configuration,
+# the AR(1) and the cov() of graded data each drawn (filled and open points).
 if (nrow(graded) > 0) {
-  png(file.path(figures, "graded-price.png"), width = 1800, height = 600, res = 110)
-  par(mfrow = c(1, 3), mar = c(4.5, 4.5, 3, 1), oma = c(3, 0, 2, 0))
-  versus <- c(`graded root floor` = "its route done plainly in C", `eigen floor` = "dsyevd alone",
-              `eigen()` = "the root from eigen()")
-  ltys <- c(`graded AR(1)` = 1, `graded covariance` = 2)
-  for (m in names(versus)) {
-    t <- graded[graded$method == m, ]
-    targets_m <- panel_targets("sqrt", list(kind = graded_kinds[1], method = m))
-    plot(range(t$n), range(c(t$ratio, 1, 1.06 * vapply(targets_m, `[[`, 0, "y"))), log = "xy", type = "n", xlab = "n",
-         ylab = "Veltrisan's time / its time", main = sprintf("/ %s", versus[[m]]))
-    abline(h = 1, col = "grey60", lty = 2)
-    for (target in targets_m) {
-      span <- pmin(pmax(c(target$from, target$to), min(t$n)), max(t$n))
-      segments(span[1], target$y, span[2], target$y, col = "#e7298a", lwd = 2)
-      text(span[1], target$y * 1.03, target$label, cex = 0.75, col = "#e7298a", adj = 0)
-    }
-    for (cfg in configs) for (kind in graded_kinds) {
-      s <- t[t$config == cfg & t$kind == kind, ]
+  png(file.path(figures, "graded-price.png"), width = 1800, height = 620, res = 110)
+  par(mfrow = c(1, length(configs)), mar = c(4.5, 4.5, 3, 1), oma = c(3, 0, 2, 0))
+  style <- method_style(c("Veltrisan", "eigen()", "expm::sqrtm"))
+  style$label <- c("Veltrisan (graded route)", "the root from eigen()", "expm::sqrtm")
+  kinds <- c(`graded AR(1)` = 19, `graded covariance` = 1)
+  shown <- graded[graded$method %in% style$method & graded$n >= 10, ]
+  for (cfg in configs) {
+    t <- shown[shown$config == cfg, ]
+    plot(range(shown$n), range(shown$median_s), log = "xy", type = "n", xlab = "n",
+         ylab = "median time per call (s)", main = cfg)
+    for (i in seq_len(nrow(style))) for (kind in names(kinds)) {
+      s <- t[t$method == style$method[i] & t$kind == kind, ]
       s <- s[order(s$n), ]
-      lines(s$n, s$ratio, col = config_cols[[cfg]], lty = ltys[[kind]], lwd = 2, type = "b", pch = 20)
+      lines(s$n, s$median_s, col = style$col[i], lty = style$lty[i], pch = kinds[[kind]], lwd = 2, type = "b")
     }
   }
   par(fig = c(0, 1, 0, 1), oma = c(0, 0, 0, 0), mar = c(0, 0, 0, 0), new = TRUE)
   plot.new()
-  legend("bottom", legend = c(configs, "AR(1) of 0.9", "cov() of graded data", "target"), horiz = TRUE,
-         bty = "n", cex = 0.9, col = c(config_cols[configs], "grey30", "grey30", "#e7298a"),
-         lty = c(rep(1, length(configs)), 1, 2, 1), lwd = 2)
-  mtext("Covariances over 8 decades: the graded root's time ratios against n", side = 3, line = -1.5, cex = 1.2)
+  legend("bottom", legend = c(style$label, "AR(1) of 0.9", "cov() of graded data"), horiz = TRUE,
+         bty = "n", cex = 0.9, col = c(style$col, "grey30", "grey30"), lty = c(style$lty, NA, NA),
+         pch = c(NA, NA, NA, kinds), lwd = 2)
+  mtext("Square root of a covariance over 8 decades: seconds per call", side = 3, line = -1.5, cex = 1.2)
   invisible(dev.off())
 }
 cat("report:", file.path(dir, "README.md"), "and plots in", figures, "\n")

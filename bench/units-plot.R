@@ -1,7 +1,10 @@
 # Plots the square root's accuracy in each variable's own units (bench/units.R's
-# results): the worst residual over the seeds against the decades D that
-# the standard deviations span, one row of panels per family of symmetric
-# matrices (bench/units-families.R) and one panel per order, log scale, a line per method.
+# results) as a user reads it: a panel per family of symmetric matrices
+# (bench/units-families.R), the worst residual over the seeds and orders 4
+# to 100 against the decades D that the standard deviations span, for this
+# package's root, the root from eigen() and expm::sqrtm; the promised bound
+# (10 n eps at n = 100) and 1 (every digit lost) drawn as lines. Earlier
+# builds are left to the Benchmarks article's before/after table.
 # Usage: Rscript bench/units-plot.R [RESULTS [FIGURE]]
 args <- commandArgs(trailingOnly = TRUE)
 results <- if (length(args) >= 1) args[1] else file.path("bench", "results", "units", "accuracy-in-units.csv")
@@ -9,36 +12,36 @@ figure <- if (length(args) >= 2) args[2] else file.path("man", "figures", "accur
 u <- read.csv(results, stringsAsFactors = FALSE)
 source(file.path("bench", "units-families.R"))
 families <- symmetric_families[names(symmetric_families) %in% u$family]
-u <- u[u$family %in% names(families), ]
-orders <- intersect(c(4, 10, 25, 50, 100), u$n)
-methods <- unique(u$method)
-palette <- c("#1b9e77", "#d95f02", "#7570b3", "#666666", "#e7298a", "#e6ab02", "#a6761d")
-if (length(methods) > length(palette)) stop("units-plot: more methods than colours")
-cols <- setNames(palette[seq_along(methods)], methods)
+methods <- c(Veltrisan = "Veltrisan", `eigen()` = "the root from eigen()", `expm::sqrtm` = "expm::sqrtm")
+u <- u[u$family %in% names(families) & u$method %in% names(methods) & u$n >= 4 & u$n <= 100, ]
+worst <- aggregate(worst ~ family + decades + method, u, max)
+style <- data.frame(method = names(methods), col = c("#000000", "#E69F00", "#0072B2"), lty = 1:3,
+                    pch = c(19, 17, 15), stringsAsFactors = FALSE)
 eps <- .Machine$double.eps
-png(figure, width = 1800, height = 380 * length(families) + 140, res = 110)
-par(mfrow = c(length(families), length(orders)), mar = c(4.5, 4.5, 3, 1), oma = c(4, 0, 2, 0))
-ylim <- range(c(u$worst[u$n %in% orders], eps), na.rm = TRUE)
+bound <- 10 * 100 * eps
+png(figure, width = 1800, height = 560, res = 110)
+par(mfrow = c(1, length(families)), mar = c(4.5, 4.5, 3, 1), oma = c(3, 0, 2, 0))
+ylim <- range(c(worst$worst, eps, 1), na.rm = TRUE)
 for (family in names(families)) {
-  for (n in orders) {
-    plot(range(u$decades), ylim, log = "y", type = "n", xlab = "decades D",
-         main = sprintf("%s, n = %d", families[[family]], n), cex.main = 0.95,
-         ylab = if (n == orders[1]) "worst residual in units" else "", xaxt = "n")
-    axis(1, at = sort(unique(u$decades)))
-    abline(h = 1, col = "grey60", lty = 2)
-    # Veltrisan last, on top of the builds it agrees with.
-    for (m in c(setdiff(methods, "Veltrisan"), "Veltrisan")) {
-      s <- u[u$family == family & u$n == n & u$method == m, ]
-      s <- s[order(s$decades), ]
-      lines(s$decades, s$worst, col = cols[[m]], lwd = if (m == "Veltrisan") 2.5 else 1.5, type = "b", pch = 20)
-    }
+  plot(range(worst$decades), ylim, log = "y", type = "n", xlab = "decades the standard deviations span",
+       main = families[[family]], cex.main = 0.95, ylab = if (family == names(families)[1]) "worst residual in units" else "",
+       xaxt = "n")
+  axis(1, at = sort(unique(worst$decades)))
+  abline(h = 1, col = "grey50", lty = 2)
+  abline(h = bound, col = "#CC79A7", lwd = 2)
+  for (i in rev(seq_len(nrow(style)))) {
+    s <- worst[worst$family == family & worst$method == style$method[i], ]
+    s <- s[order(s$decades), ]
+    lines(s$decades, s$worst, col = style$col[i], lty = style$lty[i], pch = style$pch[i],
+          lwd = if (i == 1) 2.5 else 2, type = "b")
   }
 }
 par(fig = c(0, 1, 0, 1), oma = c(0, 0, 0, 0), mar = c(0, 0, 0, 0), new = TRUE)
 plot.new()
-legend("bottom", legend = c(methods, "every digit lost"), ncol = 3, bty = "n", cex = 0.9,
-       col = c(cols[methods], "grey60"), lty = c(rep(1, length(methods)), 2), lwd = 2)
-mtext(sprintf("Square root of a covariance: max |(Y Y - S)[i, j]| / sqrt(S[i, i] S[j, j]), worst of %d seeds",
-              max(u$seeds)), side = 3, line = -1.5, cex = 1.1)
+legend("bottom", legend = c(unname(methods), "promised bound, 10 n eps at n = 100", "1: every digit lost"),
+       horiz = TRUE, bty = "n", cex = 0.85, col = c(style$col, "#CC79A7", "grey50"),
+       lty = c(style$lty, 1, 2), pch = c(style$pch, NA, NA), lwd = 2)
+mtext(sprintf("Square root of a covariance: max |(Y Y - S)[i, j]| / sqrt(S[i, i] S[j, j]), worst over orders 4 to 100 and %d seeds",
+              max(u$seeds)), side = 3, line = -1.5, cex = 1.05)
 invisible(dev.off())
 cat("units-plot:", figure, "\n")
