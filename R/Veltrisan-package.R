@@ -7,10 +7,10 @@
 #' * [inverseMatrix()]: the inverse, as a double matrix;
 #' * [sqrtMatrix()]: the principal square root, as a complex matrix.
 #'
+#'
 #' ```{r, echo = FALSE, results = "asis"}
-#' cat(readLines("inst/about.md"), sep = "\n")
+#' cat("", readLines("inst/about.md"), sep = "\n")
 #' ```
-#' "What the routes do not promise" below is that list.
 #'
 #' @details
 #' Both take one matrix of type double, integer, logical, complex or raw
@@ -69,7 +69,7 @@
 #'   own scale and again on `E X E`, `E` as above: a finite matrix that
 #'   passes both is symmetric in its rows' scale. That takes in the
 #'   covariances R code builds, exactly symmetric (`cov()`) or symmetric to
-#'   rounding (`diag(sd) %*% R %*% diag(sd)`, often `solve(S)`). An argument with a
+#'   rounding (`diag(sd) %*% R %*% diag(sd)`). An argument with a
 #'   `NaN` or an infinity is left to `sqrtmat()` as it is.
 #' * The root of a matrix symmetric in its rows' scale, from order 3: where
 #'   it is not diagonal and its positive diagonal's largest element is 16 or

@@ -10,7 +10,24 @@
 #'   package and data frames have no `dim` attribute: pass `as.matrix(x)`.
 #'
 #' @returns `Y`, a new double matrix with the same `dim` as `X` and no other
-#'   attribute (no dimnames). A 0 x 0 matrix gives a 0 x 0 matrix.
+#'   attribute; a 0 x 0 matrix gives a 0 x 0 matrix.
+#'
+#'   * **Exactly** the closed form's value for orders 1 to 3 and the
+#'     reciprocals for a diagonal matrix; exactly triangular for a triangular
+#'     one; exactly symmetric from 100 rows for a symmetric one.
+#'   * **Accuracy** that of LAPACK's LU (or symmetric indefinite
+#'     factorisation), in the units of each row and column for a matrix in
+#'     mixed units. No condition number is estimated: a nearly singular
+#'     matrix returns large elements without a message.
+#'   * **Cost** about that of `solve()`: less for small matrices, more on
+#'     many threads for large ones; for a covariance [chol2inv()] of
+#'     [chol()] is faster on many threads, and exactly symmetric at every
+#'     order (the README's speed table gives the figures).
+#'
+#' @details
+#' To solve `X %*% b = y`, use `solve(X, y)`: forming the inverse first is
+#' slower and less accurate. Dimension names are not kept: put them back
+#' with `dimnames(Y) <- rev(dimnames(X))`.
 #'
 #' @section Routes:
 #' The first route below that applies and accepts the matrix is taken; it

@@ -1,19 +1,49 @@
 #' Principal square root of a real square matrix
 #'
-#' Computes a matrix `Y` with `Y %*% Y` equal to `X`, through 'Armadillo'
-#' `sqrtmat()` over R's LAPACK: when no eigenvalue of `X` lies on the closed
-#' negative real axis, the principal square root, whose eigenvalues all have
-#' positive real parts. The result is complex, since a real matrix with
-#' negative eigenvalues has no real square root.
+#' Computes a matrix `Y` with `Y %*% Y` equal to `X`: when no eigenvalue of
+#' `X` lies on the closed negative real axis, the principal square root, the
+#' one whose eigenvalues all have positive real parts. The result is
+#' complex, since a real matrix with negative eigenvalues has no real
+#' square root.
 #'
 #' @param X A square matrix of type double, integer, logical, complex or raw.
 #'   Types other than double are coerced by R (`as.double()` rules and
-#'   warnings). Attributes other than `dim` are ignored. Objects of the
+#'   warnings: a complex matrix loses its imaginary parts, with R's
+#'   warning). Attributes other than `dim` are ignored. Objects of the
 #'   'Matrix' package and data frames have no `dim` attribute: pass
 #'   `as.matrix(x)`.
 #'
 #' @returns `Y`, a new complex matrix with the same `dim` as `X` and no other
-#'   attribute. A 0 x 0 matrix gives a 0 x 0 matrix.
+#'   attribute; a 0 x 0 matrix gives a 0 x 0 matrix.
+#'
+#'   * **Exactly real** (`all(Im(Y) == 0)`) for a diagonal matrix with a
+#'     non-negative diagonal, a symmetric positive definite matrix from
+#'     order 4 and a covariance in mixed units from order 2: take `Re(Y)`.
+#'     Any other matrix (a positive definite one of order 2 or 3 in one
+#'     scale among them) gets imaginary parts within rounding of 0 even
+#'     where its root is real.
+#'   * **Accuracy.** `Y %*% Y` is within rounding of `X`: normwise on the
+#'     Schur route, and for a covariance of variables in different units in
+#'     each variable's own units, within `10 * n * .Machine$double.eps` of
+#'     `sqrt(outer(diag(X), diag(X)))`, where the root from [eigen()] and
+#'     `expm::sqrtm()` lose the small variables' digits.
+#'   * **Cost.** About that of one symmetric eigen-decomposition for a
+#'     positive definite matrix of one scale, and of one complex Schur
+#'     decomposition for a general matrix. The root of a covariance in mixed
+#'     units is taken by one-sided Jacobi: a few times the time of the
+#'     [eigen()] root, and more on many threads (the README's speed table
+#'     and the Benchmarks article give the figures).
+#'
+#' @details
+#' Chaining: `Y` is complex, and both routines take only real matrices, so
+#' pass `Re(Y)` on once `all(Im(Y) == 0)`: `inverseMatrix(Re(Y))` is the
+#' inverse square root of a covariance, the whitening matrix `S^(-1/2)`,
+#' and `sqrtMatrix(Re(Y))` its fourth root. Passing `Y` itself drops its
+#' imaginary parts with R's warning, and gives a wrong answer where they
+#' are not zero.
+#'
+#' Dimension names are not kept: put them back with
+#' `dimnames(Y) <- dimnames(X)`.
 #'
 #' @section Routes:
 #' The first route that applies is taken:
@@ -86,6 +116,12 @@
 #'
 #' @examples
 #' sqrtMatrix(diag(c(4, -9, 0)))   # diag(2+0i, 0+3i, 0+0i), exactly
+#'
+#' # The inverse square root of a covariance (whitening), names put back
+#' S <- cov(LifeCycleSavings)
+#' W <- inverseMatrix(Re(sqrtMatrix(S)))
+#' dimnames(W) <- dimnames(S)
+#' max(abs(W %*% S %*% W - diag(ncol(S))))
 #'
 #' A <- matrix(1, 4, 4) + diag(3, 4)  # symmetric positive definite
 #' X <- sqrtMatrix(A)

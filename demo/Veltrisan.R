@@ -1,6 +1,6 @@
-# Inverses and principal square roots of a few sample matrices. Each result
-# is printed with its residual: max |A X - I| for the inverse and
-# max |X X - A| / max |A| for the square root.
+# Inverses and square roots of a few sample matrices (the principal root
+# wherever one exists). Each result is printed with its residual:
+# max |A X - I| for the inverse and max |X X - A| / max |A| for the root.
 library(Veltrisan)
 
 show_inverse <- function(name, a) {
@@ -24,7 +24,7 @@ cat("\nsingular matrix:", res, "\n")
 
 show_sqrt <- function(name, a) {
   x <- sqrtMatrix(a)
-  cat("\n== principal square root of", name, "==\n")
+  cat("\n== square root of", name, "==\n")
   print(zapsmall(x))
   cat(
     "imaginary parts exactly zero:", all(Im(x) == 0),
@@ -32,8 +32,8 @@ show_sqrt <- function(name, a) {
   )
 }
 
-show_sqrt("a diagonal matrix with a negative entry", diag(c(4, -9, 1)))
-show_sqrt("a 4 x 4 symmetric positive definite matrix (real route)", matrix(1, 4, 4) + diag(3, 4))
+show_sqrt("a diagonal matrix with a negative entry (it has no principal root)", diag(c(4, -9, 1)))
+show_sqrt("a 4 x 4 symmetric positive definite matrix (principal, real route)", matrix(1, 4, 4) + diag(3, 4))
 show_sqrt("a classic 2 x 2 example (root rbind(c(5, 2), c(4, 7)))", rbind(c(33, 24), c(48, 57)))
 show_sqrt("a rotation by 90 degrees", rbind(c(0, -1), c(1, 0)))
 

@@ -11,20 +11,16 @@ and LAPACK that R provides:
 \itemize{
 \item \code{\link[=inverseMatrix]{inverseMatrix()}}: the inverse, as a double matrix;
 \item \code{\link[=sqrtMatrix]{sqrtMatrix()}}: the principal square root, as a complex matrix.
-The inverse is 'Armadillo' \code{inv()}, with exact scalings around it: closed
-forms evaluated in floating point for orders 1 to 3, structured routes for
-diagonal, triangular and symmetric matrices, and LAPACK's LU for the rest. The root
-is 'Armadillo' \code{sqrtmat()}, over LAPACK's symmetric eigen-decomposition or
-complex Schur decomposition, with the guard, mends and ordering steps
-around it that the package's limits list. Both choose their routes at the
-matrix's own scale; the inverse's symmetry test is also taken in each
-row's own scale, and the root of a graded symmetric matrix (a covariance
-of variables in different units) is taken by its Cholesky factor and
-one-sided Jacobi, backward stable in each variable's own units. A singular
-matrix that has a root gets it: zero rows and columns are set aside, and
-the Schur route takes zero over zero as zero.
-"What the routes do not promise" below is that list.
 }
+
+Both routines are 'Armadillo' functions (\code{inv()}, \code{sqrtmat()}) over the
+BLAS and LAPACK that R uses, with a few exact steps around them that keep
+their answers accurate where the plain call is not: a matrix is judged at
+its own scale, whatever its units; the root of a covariance whose variables
+are in different units is taken by a method accurate in each variable's
+units (Cholesky and one-sided Jacobi); and a singular matrix that has a
+square root gets its principal one. "What the routes do not promise" below
+lists every such step and what stays out of reach.
 }
 \details{
 Both take one matrix of type double, integer, logical, complex or raw
@@ -86,7 +82,7 @@ matrix is of one scale when \verb{E X E} passes the test wherever \code{X} does.
 own scale and again on \verb{E X E}, \code{E} as above: a finite matrix that
 passes both is symmetric in its rows' scale. That takes in the
 covariances R code builds, exactly symmetric (\code{cov()}) or symmetric to
-rounding (\code{diag(sd) \%*\% R \%*\% diag(sd)}, often \code{solve(S)}). An argument with a
+rounding (\code{diag(sd) \%*\% R \%*\% diag(sd)}). An argument with a
 \code{NaN} or an infinity is left to \code{sqrtmat()} as it is.
 \item The root of a matrix symmetric in its rows' scale, from order 3: where
 it is not diagonal and its positive diagonal's largest element is 16 or
@@ -201,11 +197,11 @@ scale only takes the Schur route without the positive definite guess; a
 graded argument symmetric in its rows' scale is rooted by its Cholesky
 factor and one-sided Jacobi, or, where it is not positive definite,
 ordered by its diagonal and, above order 25, decomposed by \code{dsyev}
-("Units" above); and a root that would not be finite is computed again
+("Units" in \code{?Veltrisan}); and a root that would not be finite is computed again
 with zero over zero taken as zero.
 \item \strong{Parts of very different scale.} Routes are chosen at the scale of the
-largest element ("Scale" above) and, where that matters, in each
-variable's own units ("Units" above). A matrix symmetric only because
+largest element ("Scale" in \code{?Veltrisan}) and, where that matters, in each
+variable's own units ("Units" in \code{?Veltrisan}). A matrix symmetric only because
 its small part passes the absolute tolerance is inverted by LU, as
 \code{solve()} inverts it, and rooted by the Schur route: the inverse is then
 as accurate as LU in the units of each row and column, and the root as
@@ -214,11 +210,9 @@ matrix symmetric in its rows' scale (a covariance, exactly symmetric as
 \code{cov()} makes it or symmetric to rounding as \code{diag(sd) \%*\% R \%*\% diag(sd)}
 is) is taken by Cholesky and one-sided Jacobi, backward stable in each
 variable's units however many decades the standard deviations span
-("Units" above says what that bounds). A precision matrix from
-\code{solve(S)} can be further from symmetric in its units than the symmetric
-routes' tolerance: it then takes the Schur route, balanced where that
-pays, and its small variables keep fewer digits; \code{chol2inv(chol(S))} is
-exactly symmetric and takes this route. A graded covariance that is
+("Units" in \code{?Veltrisan} says what that bounds; the graded route's row
+of the route table says what a precision matrix gets). A graded
+covariance that is
 not positive definite (fewer observations than variables, so that its
 stored form has eigenvalues at or just below zero) gets the principal
 root of the matrix as stored, ordered by its diagonal; its imaginary

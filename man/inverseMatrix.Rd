@@ -15,11 +15,29 @@ package and data frames have no \code{dim} attribute: pass \code{as.matrix(x)}.}
 }
 \value{
 \code{Y}, a new double matrix with the same \code{dim} as \code{X} and no other
-attribute (no dimnames). A 0 x 0 matrix gives a 0 x 0 matrix.
+attribute; a 0 x 0 matrix gives a 0 x 0 matrix.
+\itemize{
+\item \strong{Exactly} the closed form's value for orders 1 to 3 and the
+reciprocals for a diagonal matrix; exactly triangular for a triangular
+one; exactly symmetric from 100 rows for a symmetric one.
+\item \strong{Accuracy} that of LAPACK's LU (or symmetric indefinite
+factorisation), in the units of each row and column for a matrix in
+mixed units. No condition number is estimated: a nearly singular
+matrix returns large elements without a message.
+\item \strong{Cost} about that of \code{solve()}: less for small matrices, more on
+many threads for large ones; for a covariance \code{\link[=chol2inv]{chol2inv()}} of
+\code{\link[=chol]{chol()}} is faster on many threads, and exactly symmetric at every
+order (the README's speed table gives the figures).
+}
 }
 \description{
 Computes the matrix \code{Y} with \code{X \%*\% Y} equal to the identity, in double
 precision, through 'Armadillo' \code{inv()} over R's LAPACK.
+}
+\details{
+To solve \code{X \%*\% b = y}, use \code{solve(X, y)}: forming the inverse first is
+slower and less accurate. Dimension names are not kept: put them back
+with \code{dimnames(Y) <- rev(dimnames(X))}.
 }
 \section{Routes}{
 

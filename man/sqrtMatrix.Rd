@@ -9,20 +9,51 @@ sqrtMatrix(X)
 \arguments{
 \item{X}{A square matrix of type double, integer, logical, complex or raw.
 Types other than double are coerced by R (\code{as.double()} rules and
-warnings). Attributes other than \code{dim} are ignored. Objects of the
+warnings: a complex matrix loses its imaginary parts, with R's
+warning). Attributes other than \code{dim} are ignored. Objects of the
 'Matrix' package and data frames have no \code{dim} attribute: pass
 \code{as.matrix(x)}.}
 }
 \value{
 \code{Y}, a new complex matrix with the same \code{dim} as \code{X} and no other
-attribute. A 0 x 0 matrix gives a 0 x 0 matrix.
+attribute; a 0 x 0 matrix gives a 0 x 0 matrix.
+\itemize{
+\item \strong{Exactly real} (\code{all(Im(Y) == 0)}) for a diagonal matrix with a
+non-negative diagonal, a symmetric positive definite matrix from
+order 4 and a covariance in mixed units from order 2: take \code{Re(Y)}.
+Any other matrix (a positive definite one of order 2 or 3 in one
+scale among them) gets imaginary parts within rounding of 0 even
+where its root is real.
+\item \strong{Accuracy.} \code{Y \%*\% Y} is within rounding of \code{X}: normwise on the
+Schur route, and for a covariance of variables in different units in
+each variable's own units, within \code{10 * n * .Machine$double.eps} of
+\code{sqrt(outer(diag(X), diag(X)))}, where the root from \code{\link[=eigen]{eigen()}} and
+\code{expm::sqrtm()} lose the small variables' digits.
+\item \strong{Cost.} About that of one symmetric eigen-decomposition for a
+positive definite matrix of one scale, and of one complex Schur
+decomposition for a general matrix. The root of a covariance in mixed
+units is taken by one-sided Jacobi: a few times the time of the
+\code{\link[=eigen]{eigen()}} root, and more on many threads (the README's speed table
+and the Benchmarks article give the figures).
+}
 }
 \description{
-Computes a matrix \code{Y} with \code{Y \%*\% Y} equal to \code{X}, through 'Armadillo'
-\code{sqrtmat()} over R's LAPACK: when no eigenvalue of \code{X} lies on the closed
-negative real axis, the principal square root, whose eigenvalues all have
-positive real parts. The result is complex, since a real matrix with
-negative eigenvalues has no real square root.
+Computes a matrix \code{Y} with \code{Y \%*\% Y} equal to \code{X}: when no eigenvalue of
+\code{X} lies on the closed negative real axis, the principal square root, the
+one whose eigenvalues all have positive real parts. The result is
+complex, since a real matrix with negative eigenvalues has no real
+square root.
+}
+\details{
+Chaining: \code{Y} is complex, and both routines take only real matrices, so
+pass \code{Re(Y)} on once \code{all(Im(Y) == 0)}: \code{inverseMatrix(Re(Y))} is the
+inverse square root of a covariance, the whitening matrix \code{S^(-1/2)},
+and \code{sqrtMatrix(Re(Y))} its fourth root. Passing \code{Y} itself drops its
+imaginary parts with R's warning, and gives a wrong answer where they
+are not zero.
+
+Dimension names are not kept: put them back with
+\code{dimnames(Y) <- dimnames(X)}.
 }
 \section{Routes}{
 
@@ -31,7 +62,7 @@ The first route that applies is taken:
 \item 1 x 1: the complex square root of \code{a + 0i}: \code{sqrt(4)} is \code{2+0i}, \code{sqrt(-4)} is \code{0+2i}, \code{-Inf} gives \verb{0+Inf i}, \code{NaN} gives \code{NaN} in both parts; bit-exact.
 \item diagonal (every off-diagonal element is zero, \code{-0} included): the square roots of the diagonal, as for 1 x 1, without LAPACK; bit-exact; every off-diagonal element is exactly \code{0+0i}.
 \item order 3 or more and not diagonal, with a row and the column of the same index both exactly zero (\code{-0} included): a covariance with variables of zero variance, constant columns of the data: the rest of the matrix, without those rows and columns, rooted alone by the first of the routes below that applies to it; those rows and columns put back as zeros; those rows and columns exactly \code{0+0i}; the rest bit for bit the root of the rest.
-\item order 2 or more, finite and not diagonal, symmetric in each row's own scale (the symmetric route's test passes at the matrix's own scale and again on \verb{E X E}, \code{E} the power-of-two diagonal that brings its diagonal near 1: exactly, as \code{cov()} makes it, or to rounding, as \code{diag(sd) \%*\% R \%*\% diag(sd)} and \code{solve(S)} are), with a positive diagonal whose largest element is 16 or more times its smallest and an upper triangle that is not all zero (a covariance of variables in different units): the Cholesky factor of the matrix that the upper triangle defines (the one the symmetric route reads; LAPACK \code{dpotrf}), one-sided Jacobi on its columns (LAPACK \code{dgejsv}) for \verb{R = U Sigma V'}, and the root \verb{V Sigma V'} formed as \verb{W W'} with \verb{W = V Sigma^(1/2)}; where that matrix is not positive definite (a covariance of fewer observations than variables, an indefinite matrix), the next two routes on it (at order 3 on the matrix as given) with its diagonal in ascending order (descending at order 3 and for the Schur route), permuted back; backward stable in each variable's own units ("Units" in \code{?Veltrisan}); exactly real and exactly symmetric where the matrix is positive definite.
+\item order 2 or more, finite and not diagonal, symmetric in each row's own scale (the symmetric route's test passes at the matrix's own scale and again on \verb{E X E}, \code{E} the power-of-two diagonal that brings its diagonal near 1: exactly, as \code{cov()} and \code{chol2inv(chol(S))} make it, or to rounding, as \code{diag(sd) \%*\% R \%*\% diag(sd)} is), with a positive diagonal whose largest element is 16 or more times its smallest and an upper triangle that is not all zero (a covariance of variables in different units, or its inverse). A precision matrix from \code{solve(S)} is symmetric only to the rounding of LU, often by more than \code{100 * .Machine$double.eps} in its units; it then takes the Schur route, balanced and ordered, and keeps fewer digits of its small variables: up to \code{1e-10} in its units for a covariance over 12 decades, against \code{10 * n * .Machine$double.eps} here. For a precision matrix, use \code{chol2inv(chol(S))}, which is exactly symmetric: the Cholesky factor of the matrix that the upper triangle defines (the one the symmetric route reads; LAPACK \code{dpotrf}), one-sided Jacobi on its columns (LAPACK \code{dgejsv}) for \verb{R = U Sigma V'}, and the root \verb{V Sigma V'} formed as \verb{W W'} with \verb{W = V Sigma^(1/2)}; where that matrix is not positive definite (a covariance of fewer observations than variables, an indefinite matrix), the next two routes on it (at order 3 on the matrix as given) with its diagonal in ascending order (descending at order 3 and for the Schur route), permuted back; backward stable in each variable's own units ("Units" in \code{?Veltrisan}); exactly real and exactly symmetric where the matrix is positive definite.
 \item order 4 or more, symmetric in each row's own scale, and plausibly symmetric positive definite: a positive, finite diagonal that is not all tiny; each element below the diagonal smaller than the largest diagonal element, within \code{100 * .Machine$double.eps} of its mirror (absolutely or relatively, at the matrix's own scale) and less than half the sum of the two diagonal elements it couples; and every eigenvalue positive (otherwise the next route, silently): \verb{V diag(sqrt(lambda)) t(V)} from an eigen-decomposition of the upper triangle (LAPACK \code{dsyevd}, then \code{dsyev}), the lower one not read; imaginary parts exactly zero.
 \item every other matrix, among them one symmetric at its own scale but not in its rows' (a small block far from symmetric beside large elements), which comes here without the positive definite guess: the complex Schur decomposition (where the recurrence meets zero over zero, its exactly zero eigenvalues are first moved together by LAPACK \code{ztrsen}, so that a semisimple zero eigenvalue gives the principal root) (LAPACK \code{zgees}) and the recurrence of Björck and Hammarling (1983) for the root of the triangular factor; a finite matrix of order 4 or more in mixed units is first from order 2 balanced by powers of two (LAPACK \code{dgebal}) and its diagonal put in descending order, where that pays, its symmetry decided again on the result, and the root transformed back; where the root would not be finite, it is computed again with each remainder that is zero to rounding over a zero divisor (two zero eigenvalues) taken as zero, and eigenvalues within \code{n * .Machine$double.eps} of the largest element of the triangular factor as zero, and that root kept where it squares back to the matrix within \code{100 * n * .Machine$double.eps} of its largest element; LAPACK's accuracy; imaginary parts in general not exactly zero.
 }
@@ -98,6 +129,12 @@ and the size limit, as for every routine of the package.
 
 \examples{
 sqrtMatrix(diag(c(4, -9, 0)))   # diag(2+0i, 0+3i, 0+0i), exactly
+
+# The inverse square root of a covariance (whitening), names put back
+S <- cov(LifeCycleSavings)
+W <- inverseMatrix(Re(sqrtMatrix(S)))
+dimnames(W) <- dimnames(S)
+max(abs(W \%*\% S \%*\% W - diag(ncol(S))))
 
 A <- matrix(1, 4, 4) + diag(3, 4)  # symmetric positive definite
 X <- sqrtMatrix(A)

@@ -215,3 +215,22 @@ test_that("under power-of-two congruences the inverse is as accurate as solve()"
     }
   }
 })
+
+test_that("precision matrices: chol2inv() within 10 n eps in units, solve() within 1e-10", {
+  # chol2inv(chol(S)) is exactly symmetric and takes the graded route;
+  # solve(S) is symmetric only to LU's rounding, often beyond the symmetry
+  # test in its units, and takes the Schur route, balanced and ordered: the
+  # bound stated for it in the route table.
+  eps <- .Machine$double.eps
+  cells <- expand.grid(n = c(4, 10, 25, 50, 100), decades = c(0, 4, 8, 12), seed = 1:3,
+                       how = c("chol2inv", "solve"), stringsAsFactors = FALSE)
+  cells$residual <- NA_real_
+  cells$bound <- ifelse(cells$how == "chol2inv", 10 * cells$n * eps, 1e-10)
+  for (k in seq_len(nrow(cells))) {
+    s <- graded_covariance(cells$n[k], cells$decades[k], seed = cells$seed[k])
+    p <- if (cells$how[k] == "chol2inv") chol2inv(chol(s)) else solve(s, tol = 0)
+    cells$residual[k] <- residual_in_units(sqrtMatrix(p), p)
+  }
+  worse <- cells[cells$residual > cells$bound, ]
+  expect_identical(nrow(worse), 0L, label = paste(capture.output(print(worse)), collapse = "\n"))
+})
