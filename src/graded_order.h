@@ -40,6 +40,7 @@
 #define VELTRISAN_GRADED_ORDER_H
 
 #include "Veltrisan_types.h"
+#include "zero_eigenvalues.h"
 
 namespace veltrisan {
 
@@ -85,10 +86,11 @@ inline arma::uvec inverse_permutation(const arma::uvec& p) {
   return inverse;
 }
 
-// sqrtmat() of X(order, order), permuted back.
+// sqrtmat() of X(order, order), near-zero eigenvalues taken as zero
+// (zero_eigenvalues.h), permuted back.
 inline arma::cx_mat permuted_sqrtmat(const arma::mat& X, const arma::uvec& order) {
   const arma::uvec back = inverse_permutation(order);
-  arma::cx_mat root = arma::sqrtmat(X(order, order));
+  arma::cx_mat root = sqrtmat_zero_aware(X(order, order));
   if (!root.is_empty()) root = root(back, back);
   return root;
 }

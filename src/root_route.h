@@ -27,7 +27,9 @@
 // there where its smallest variance would leave the normal range
 // (graded_exponent()). A root that is
 // not all finite for a finite argument is computed again with zero over
-// zero taken as zero (zero_eigenvalues.h). Zero rows and columns are set
+// zero taken as zero (zero_eigenvalues.h); sqrtmat()'s Schur route is taken
+// with eigenvalues zero to rounding taken as zero where two or more are
+// (zero_eigenvalues.h). Zero rows and columns are set
 // aside before all this (zero_rows.h, in sqrtMatrix()).
 
 #ifndef VELTRISAN_ROOT_ROUTE_H
@@ -145,8 +147,9 @@ private:
       return ordered_root(X);
     }
     case RootRoute::schur:
-      return schur_root(X);
+      return schur_root_zero_aware(X);
     default:
+      if (X.n_rows >= 2 && X.is_square() && X.is_finite() && !X.is_diagmat()) return sqrtmat_zero_aware(X);
       return arma::sqrtmat(X);
     }
   }

@@ -29,6 +29,7 @@
 #include "Veltrisan_types.h"
 #include "schur_root.h"
 #include "zero_block.h"
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -97,6 +98,66 @@ inline bool squares_back(const arma::cx_mat& Y, const arma::mat& X) {
   const double bound = 100.0 * X.n_rows * std::numeric_limits<double>::epsilon() * arma::abs(X).max();
   const arma::cx_mat residual = Y * Y - arma::conv_to<arma::cx_mat>::from(X);
   return arma::abs(residual).max() <= bound;
+}
+
+// Squares back to X element by element: |Y Y - X| within 100 n eps of
+// |Y| |Y|, the rounding of the product itself. A root that is right only
+// normwise, one that lost a small part of X, does not.
+inline bool squares_back_elementwise(const arma::cx_mat& Y, const arma::mat& X) {
+  const double tolerance = 100.0 * X.n_rows * std::numeric_limits<double>::epsilon();
+  const arma::mat magnitude = arma::abs(Y);
+  const arma::mat bound = tolerance * (magnitude * magnitude);
+  const arma::mat residual = arma::abs(Y * Y - arma::conv_to<arma::cx_mat>::from(X));
+  return arma::all(arma::vectorise(residual <= bound));
+}
+
+// The Schur route's root of the finite X, as sqrtmat() takes it. Where the
+// triangular factor has two or more eigenvalues that the rule takes as zero
+// (zero_marks()), zgees has found the zeros of a singular matrix exactly
+// or a rounding away from zero (some BLAS do the latter for the matrix of
+// ones or an outer product), and the plain recurrence divides a remainder
+// of rounding size by the sum of their roots: 0 / 0, or another root than
+// the principal one, or a root a sqrt(eps) away. There the rule's root is
+// taken, as the mend below takes it (the zero eigenvalues moved together),
+// where it is finite and squares back to X element by element, which a
+// small but meaningful eigenvalue taken as zero would not; the plain one
+// otherwise. A factor with fewer than two such eigenvalues gets the plain
+// root, bit for bit.
+inline arma::cx_mat schur_root_zero_aware(const arma::mat& X) {
+  arma::cx_mat U;
+  arma::cx_mat S = arma::conv_to<arma::cx_mat>::from(X);
+  if (!arma::auxlib::schur(U, S)) return arma::cx_mat();
+  const double largest = arma::abs(arma::trimatu(S)).max();
+  std::vector<bool> zero = zero_marks(S, largest);
+  if (std::count(zero.begin(), zero.end(), true) >= 2) {
+    arma::cx_mat V = U, T = S;
+    if (zero_eigenvalues_together(V, T, zero)) {
+      triangular_root_zero_rule(T, zero, largest);
+      const arma::cx_mat VT = V * T;
+      arma::cx_mat root = VT * V.t();
+      if (root.is_finite() && squares_back_elementwise(root, X)) return root;
+    }
+  }
+  arma::op_sqrtmat_cx::helper(S);
+  const arma::cx_mat US = U * S;
+  S.reset();
+  return US * U.t();
+}
+
+// sqrtmat() on the finite, non-diagonal X of order 2 or more, with the very
+// calls it makes: its symmetric route where its positive definite guess
+// passes and every eigenvalue is positive, else its Schur route, here with
+// near-zero eigenvalues taken as zero (schur_root_zero_aware()).
+inline arma::cx_mat sqrtmat_zero_aware(const arma::mat& X) {
+  if (arma::sym_helper::guess_sympd(X)) {
+    arma::vec eigval;
+    arma::mat eigvec;
+    if (arma::eig_sym_helper(eigval, eigvec, X, 'd', "sqrtmat()") && arma::all(eigval > 0.0)) {
+      eigval = arma::sqrt(eigval);
+      return arma::conv_to<arma::cx_mat>::from(eigvec * arma::diagmat(eigval) * eigvec.t());
+    }
+  }
+  return schur_root_zero_aware(X);
 }
 
 // root, the route's root of the finite X, or X's root with the rule where

@@ -103,8 +103,9 @@ test_that("a matrix without a root keeps its non-finite result", {
 
 test_that("a singular matrix with a semisimple zero eigenvalue gets its principal root", {
   # Known principal roots, each distance relative to the root's largest
-  # magnitude. Arguments whose zero eigenvalues zgees finds exactly are held
-  # to 10 n eps; a stored form singular only to rounding has a principal
+  # magnitude. Exactly singular arguments (equal rows) are held to 10 n eps,
+  # whether zgees finds their zeros exactly or a rounding away, as some BLAS
+  # do; a stored form singular only to rounding has a principal
   # root up to about sqrt(eps) from the exact one, and is held to 1e-5, far
   # below the O(1) of another root. A graded similarity D A D^-1 (singular
   # to rounding once scaled) is measured in its pattern's units:
@@ -126,7 +127,7 @@ test_that("a singular matrix with a semisimple zero eigenvalue gets its principa
     transition_3 = list(a = matrix(c(0.2, 0.3, 0.5), 3, 3, byrow = TRUE), exact = TRUE)
   )
   for (n in c(3, 4, 10, 20, 50)) {
-    cases[[sprintf("stochastic_%d", n)]] <- list(a = rank_one_stochastic(n, n), exact = FALSE)
+    cases[[sprintf("stochastic_%d", n)]] <- list(a = rank_one_stochastic(n, n), exact = TRUE)
   }
   set.seed(54)
   for (shape in list(c(4, 2), c(6, 3), c(12, 5))) {
