@@ -19,11 +19,10 @@ formula_error_bound <- function(a) {
 # own rounding-error bound for a.
 relative_to_bound <- function(x, y, a) max(abs(x - y) / abs(y)) / formula_error_bound(a)
 
-# Whether the build fuses a * d - b * c into a multiply-add: with
-# a = d = 1 + 2^-27 and b = c = 1 + 2^-28 both products are inexact, so
-# either fused form gives another determinant than R's rounded one
-# (2^-27 + 2^-54 or 2^-27 - 2^-56 instead of 2^-27).
+# Whether the platform's compilers fuse a * d - b * c into a multiply-add,
+# decided from the processor alone, never from the code under test: arm64's
+# compilers contract by default (GCC's -ffp-contract=fast, Clang's on), and
+# x86-64's do not without -mfma, which R's builds do not use.
 fuses_multiply_add <- function() {
-  probe <- matrix(c(1 + 2^-27, 1 + 2^-28, 1 + 2^-28, 1 + 2^-27), 2)
-  !identical(inverseMatrix(probe), formula_2x2(probe))
+  R.version$arch %in% c("aarch64", "arm64")
 }

@@ -12,8 +12,19 @@ catch_error <- function(expr) {
 }
 
 # Everything written to R's error console while `expr` runs, one string.
+# The value of `expr` is not printed.
 capture_stderr <- function(expr) {
-  paste(utils::capture.output(expr, type = "message"), collapse = "\n")
+  paste(utils::capture.output({
+    expr
+    invisible(NULL)
+  }, type = "message"), collapse = "\n")
+}
+
+# The process's resident size in MB, from /proc.
+rss_mb <- function() {
+  status <- readLines("/proc/self/status")
+  kb <- as.numeric(gsub("[^0-9]", "", grep("^VmRSS:", status, value = TRUE)))
+  kb / 1024
 }
 
 # Under AddressSanitizer or valgrind the process's resident size says nothing

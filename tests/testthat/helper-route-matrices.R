@@ -222,3 +222,28 @@ structured_covariance <- function(kind, n, decades, seed, build = "outer") {
   sd <- sample(10^seq(0, -decades, length.out = n))
   if (build == "outer") outer(sd, sd) * h else diag(sd, n) %*% h %*% diag(sd, n)
 }
+
+# Whether R loads ATLAS's LAPACK, from the library's path: its dgetri is
+# less accurate than LAPACK's under extreme scalings.
+atlas_lapack <- function() grepl("atlas", La_library(), ignore.case = TRUE)
+
+# |L| |U| of the LU factorisation of a with partial pivoting, its rows in
+# a's order (P' |L| |U|): the factor of the componentwise error bounds of LU
+# (Higham 2002, chapters 9 and 14). Written out in R, apart from LAPACK.
+lu_magnitudes <- function(a) {
+  n <- nrow(a)
+  rows <- seq_len(n)
+  for (k in seq_len(n - 1)) {
+    pivot <- k - 1 + which.max(abs(a[k:n, k]))
+    a[c(k, pivot), ] <- a[c(pivot, k), ]
+    rows[c(k, pivot)] <- rows[c(pivot, k)]
+    rest <- (k + 1):n
+    a[rest, k] <- a[rest, k] / a[k, k]
+    a[rest, rest] <- a[rest, rest] - outer(a[rest, k], a[k, rest])
+  }
+  l <- a * lower.tri(a)
+  diag(l) <- 1
+  u <- a * upper.tri(a, diag = TRUE)
+  lu <- abs(l) %*% abs(u)
+  lu[order(rows), ]
+}

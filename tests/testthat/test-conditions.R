@@ -32,7 +32,6 @@ test_that("every failure is a classed condition with the exception's text", {
     e <- catch_error(f$call())
     expect_identical(class(e), cpp_classes(f$class), label = name)
     expect_identical(conditionMessage(e), f$message, label = name)
-    expect_identical(names(unclass(e)), c("message", "call", "cppstack"), label = name)
     expect_null(e$cppstack, label = name)
     expect_identical(attributes(unclass(e)), list(names = c("message", "call", "cppstack")))
     expect_error(f$call(), f$message, fixed = TRUE, class = f$class)
@@ -71,6 +70,27 @@ test_that("a failed call leaves nothing behind; later calls are unaffected", {
   expect_lt(max(gc()[, "used"] - before), 1000)
   expect_identical(.Random.seed, seed)
   expect_identical(inverseMatrix(diag(c(2, 8))), diag(c(0.5, 0.125)))
+})
+
+test_that("a failed call frees its native matrices", {
+  # gc() sees R's heap only. Each call below fails after the argument's
+  # native copy is made: a 250 x 250 inverse meets a zero pivot in LU once
+  # Armadillo has allocated its working copies (0.5 MB each), a 400 x 401
+  # root is refused as not square (1.3 MB). 100 calls that leaked one copy
+  # each would hold 50 MB or more; the resident size may move by 20.
+  skip_if(rss_meaningless(), "the resident size says nothing under a leak checker, or without /proc")
+  singular <- matrix(runif(250^2), 250)
+  singular[, 1] <- 0
+  wide <- matrix(runif(400 * 401), 400)
+  calls <- list(inverse = function() inverseMatrix(singular), sqrt = function() sqrtMatrix(wide))
+  for (name in names(calls)) {
+    for (i in 1:5) try(calls[[name]](), silent = TRUE)
+    gc()
+    before <- rss_mb()
+    for (i in 1:100) try(calls[[name]](), silent = TRUE)
+    gc()
+    expect_lt(rss_mb() - before, 20, label = name)
+  }
 })
 
 test_that("the documented table of conditions lists every failure above", {

@@ -9,9 +9,9 @@ test_that("double, integer, logical, raw and complex matrices are accepted", {
     raw     = list(x = matrix(as.raw(c(2, 0, 0, 4)), 2), inv = diag(c(0.5, 0.25))),
     complex = list(x = diag(c(2 + 0i, 4 + 0i)),  inv = diag(c(0.5, 0.25)))
   )
+  stopifnot(identical(unname(vapply(cases, function(case) typeof(case$x), "")), names(cases)))
   for (type in names(cases)) {
     case <- cases[[type]]
-    expect_identical(typeof(case$x), type)
     expect_identical(inverseMatrix(case$x), case$inv, label = type)
   }
 })
@@ -69,19 +69,6 @@ test_that("the size limit is tested before the type", {
     fixed = TRUE,
     class = "std::logic_error"
   )
-})
-
-test_that("empty shapes convert; the computing function decides", {
-  expect_identical(inverseMatrix(matrix(0, 0, 0)), matrix(0, 0, 0))
-  expect_identical(inverseMatrix(matrix(integer(), 0, 0)), matrix(0, 0, 0))
-  for (shape in list(c(0, 3), c(3, 0))) {
-    expect_error(
-      inverseMatrix(matrix(0, shape[1], shape[2])),
-      "inv(): given matrix must be square sized",
-      fixed = TRUE,
-      class = "std::logic_error"
-    )
-  }
 })
 
 test_that("the result is a new matrix whose only attribute is an integer dim", {

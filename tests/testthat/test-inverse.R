@@ -36,8 +36,11 @@ test_that("1 x 1 is the reciprocal", {
 })
 
 test_that("empty and non-square arguments", {
+  # Empty shapes convert, integer ones included; the computing function
+  # decides.
   expect_identical(inverseMatrix(matrix(0, 0, 0)), matrix(0, 0, 0))
-  for (dims in list(c(2, 3), c(101, 100), c(100, 101))) {
+  expect_identical(inverseMatrix(matrix(integer(), 0, 0)), matrix(0, 0, 0))
+  for (dims in list(c(2, 3), c(0, 3), c(3, 0), c(101, 100), c(100, 101))) {
     expect_error(
       inverseMatrix(matrix(1, dims[1], dims[2])), "inv(): given matrix must be square sized",
       fixed = TRUE, class = "std::logic_error", label = paste(dims, collapse = " x ")
@@ -89,15 +92,18 @@ test_that("2 x 2 outside the determinant bounds goes to the other routes", {
 })
 
 test_that("3 x 3 uses the adjugate unless its check fails", {
-  # Integer entries: adjugate and determinant are exact, one rounding each.
+  # Integer entries: the adjugate (worked by hand) and the determinant 6 are
+  # exact, and each element is rounded once.
   a <- rbind(c(2, 0, 1), c(1, 3, 2), c(1, 1, 2))
-  cofactor <- function(i, j) (-1)^(i + j) * det(a[-i, -j, drop = FALSE])
-  adj <- round(outer(1:3, 1:3, Vectorize(function(i, j) cofactor(j, i))))
+  adj <- rbind(c(4, 1, -3), c(0, 3, -3), c(-2, -2, 6))
   expect_identical(inverseMatrix(a), adj / 6)
-  # det ~ -3e-10 is in bounds, but the check misses 1 by ~4e-6: LU instead.
+  # det ~ -3e-10 is in bounds, but the adjugate's check misses 1 by ~4e-6:
+  # LU instead. It shares solve()'s dgetrf factors and agrees with it to
+  # 1e-16 on every BLAS measured, where the adjugate differs from both by
+  # 1.5e-6 (kappa(b) eps = 2e-4 would tell neither apart): held to 1e-10.
   b <- rbind(c(1, 2, 3), c(4, 5, 6), c(7, 8, 9 + 1e-10))
   expect_silent(x <- inverseMatrix(b))
-  expect_equal(x, solve(b), tolerance = 1e-5)
+  expect_equal(x, solve(b), tolerance = 1e-10)
   # det == 0 with a zero on the diagonal: the diagonal route reports it.
   expect_singular(diag(c(1, 0, 2)))
 })
@@ -166,6 +172,31 @@ test_that("general matrices are inverted by LU, singular ones refused", {
     expect_lt(rel_residual(a, inverseMatrix(a)), 1e-11)
   }
   expect_singular(rbind(c(1, 2, 3, 4), c(2, 3, 4, 5), c(1, 2, 3, 4), c(4, 1, 2, 2)))
+})
+
+test_that("either side of each determinant bound: the closed form's bits, then LU's", {
+  # Integer matrices with a power-of-two determinant, whose inverse is
+  # exact, scaled by powers of two s: the closed form returns the exact
+  # inverse (every intermediate exact), LU does not (its multiplier 1/3 is
+  # rounded). 2 x 2: det = 2 s^2; 3 x 3: det = 4 s^3, at s = 2^-18 exactly
+  # the lower bound 2^-52, which the closed form still takes.
+  m2 <- rbind(c(3, 1), c(1, 1))
+  m3 <- rbind(c(2, 1, 0), c(1, 2, 1), c(0, 1, 2))
+  exact <- list(rbind(c(0.5, -0.5), c(-0.5, 1.5)), rbind(c(3, -2, 1), c(-2, 4, -2), c(1, -2, 3)) / 4)
+  stopifnot(all(m2 %*% exact[[1]] == diag(2)), all(m3 %*% exact[[2]] == diag(3)))
+  edges <- list(
+    list(m = m2, x = exact[[1]], closed = c(-26, 25), lu = c(-27, 26)),
+    list(m = m3, x = exact[[2]], closed = c(-18, 16), lu = c(-19, 17))
+  )
+  for (edge in edges) {
+    for (k in c(edge$closed, edge$lu)) {
+      a <- edge$m * 2^k
+      x <- inverseMatrix(a)
+      label <- sprintf("%d x %d at s = 2^%d", nrow(a), nrow(a), k)
+      expect_identical(identical(x, edge$x / 2^k), k %in% edge$closed, label = label)
+      expect_lte(max(abs(a %*% x - diag(nrow(a)))), 10 * nrow(a) * .Machine$double.eps, label = label)
+    }
+  }
 })
 
 test_that("either side of each route threshold the inverse is accurate", {

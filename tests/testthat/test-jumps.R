@@ -5,12 +5,6 @@
 
 lossy <- function(n) matrix(complex(real = seq_len(n * n), imaginary = 1), n)
 
-rss_mb <- function() {
-  status <- readLines("/proc/self/status")
-  kb <- as.numeric(gsub("[^0-9]", "", grep("^VmRSS:", status, value = TRUE)))
-  kb / 1024
-}
-
 jumps <- list(
   handler_exit = function(x) {
     tryCatch(inverseMatrix(x), warning = function(w) w)
@@ -40,10 +34,10 @@ test_that("a jump out of the coercion frees the converted matrix", {
     # A leak checker (ASan, valgrind) judges these calls when the process ends.
     for (i in 1:3) expect_s3_class(jumps[[name]](x), "condition")
   }
-  # The resident size of a process that is not ours to control (CRAN's
-  # machines) is noise.
-  skip_on_cran()
-  skip_if(rss_meaningless(), "the resident size says nothing under a leak checker")
+  # 200 leaked conversions would hold 400 MB; R's own heap moves by far
+  # less than the 40 MB allowed. Where /proc exists, and not under a leak
+  # checker, which judges these calls itself.
+  skip_if(rss_meaningless(), "the resident size says nothing under a leak checker, or without /proc")
   for (name in names(jumps)) {
     for (i in 1:10) jumps[[name]](x)
     gc()

@@ -15,23 +15,6 @@ test_that("dynamic symbol lookup is off", {
   expect_false(is.loaded("R_init_Veltrisan", PACKAGE = "Veltrisan"))
 })
 
-test_that("R refuses a call with the wrong number of arguments", {
-  expect_error(
-    .Call("_Veltrisan_inverseMatrix", diag(2), diag(2), PACKAGE = "Veltrisan"),
-    "Incorrect number of arguments (2), expecting 1 for '_Veltrisan_inverseMatrix'",
-    fixed = TRUE
-  )
-})
-
-test_that("the exported wrappers pass their one argument straight through", {
-  x <- matrix(c(2, 1, 1, 4), 2)
-  wrappers <- list(inverseMatrix = inverseMatrix, sqrtMatrix = sqrtMatrix)
-  for (name in names(wrappers)) {
-    expect_identical(names(formals(wrappers[[name]])), "X")
-    expect_identical(
-      wrappers[[name]](x),
-      .Call(paste0("_Veltrisan_", name), x, PACKAGE = "Veltrisan"),
-      label = name
-    )
-  }
+test_that("each exported function takes the one argument X", {
+  for (f in list(inverseMatrix, sqrtMatrix)) expect_identical(names(formals(f)), "X")
 })

@@ -8,7 +8,11 @@
 # as given, would pass every pair of elements.
 
 route_cases <- local({
-  orders <- c(4:10, 100)
+  # Each side of every order at which a route of these matrices starts: 2
+  # (the root's own scale and balancing), 4 (the root's symmetric route and
+  # the inverse's scale), 100 (the inverse's symmetric route). 25 and the
+  # graded routes are swept with graded matrices in test-own-scale.R.
+  orders <- c(2, 3, 4, 5, 99, 100)
   cases <- lapply(orders, function(n) {
     matrices <- route_matrices(n, seed = n)
     lapply(names(matrices), function(name) {
@@ -33,8 +37,10 @@ scales <- function(a, inverse) {
   sort(unique(k[k >= lowest & k <= highest]))
 }
 
-test_that("the inverse at 2^k is the inverse divided by 2^k, bit for bit", {
-  for (case in route_cases) {
+test_that("from 4 rows the inverse at 2^k is the inverse divided by 2^k, bit for bit", {
+  # Below 4 rows the closed forms keep their absolute determinant bounds,
+  # which a scale moves a matrix across.
+  for (case in Filter(function(case) nrow(case$a) >= 4, route_cases)) {
     a <- case$a
     x <- inverseMatrix(a)
     k <- scales(a, x)
@@ -65,9 +71,10 @@ root_residual <- function(y, a, k) {
 }
 
 test_that("the root of 2^k * a is accurate to rounding at every k", {
-  # About 8 eps at worst at scale 1, on every route and order here.
+  # About 8 eps at worst at scale 1, on every route and order here. Order 99
+  # is a threshold of the inverse only.
   bound <- 32 * .Machine$double.eps
-  for (case in route_cases) {
+  for (case in Filter(function(case) nrow(case$a) != 99, route_cases)) {
     a <- case$a
     k <- scales(a, inverseMatrix(a))
     residual <- vapply(k, function(k) root_residual(sqrtMatrix(a * 2^k), a, k), 0)

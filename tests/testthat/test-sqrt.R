@@ -136,9 +136,11 @@ test_that("the root is principal: eigenvalues in the right half-plane", {
   for (n in c(3, 8, 30, 80)) {
     # Complex eigenvalues, none on the closed negative real axis.
     a <- matrix(rnorm(n * n), n) + diag(1.5 * sqrt(n), n)
-    expect_false(any(abs(Im(eigen(a)$values)) < 1e-12 & Re(eigen(a)$values) <= 0))
+    stopifnot(!any(abs(Im(eigen(a)$values)) < 1e-12 & Re(eigen(a)$values) <= 0))
     r <- sqrtMatrix(a)
-    expect_lt(rel_residual(r, a), 1e-11)
+    # The Schur method's backward error, c n eps |Y|^2 (Higham 2008, 6.2),
+    # c = 10, relative to |A|.
+    expect_lt(rel_residual(r, a), 10 * n * .Machine$double.eps * max(Mod(r))^2 / max(abs(a)))
     expect_true(all(Re(eigen(r, only.values = TRUE)$values) > 0), label = n)
   }
 })

@@ -5,8 +5,9 @@
 # diagonal d, has the inverse d^-1 X^-1 d^-1, judged as X is.
 
 test_that("the root of a covariance is accurate in each variable's own units", {
-  # From order 3 a graded covariance is rooted by Cholesky and one-sided
-  # Jacobi: backward stable in each variable's units, and exactly real.
+  # From order 2 a graded covariance is rooted by Cholesky and one-sided
+  # Jacobi: backward stable in each variable's units, within 10 n eps
+  # there, and exactly real.
   eps <- .Machine$double.eps
   cells <- expand.grid(seed = 1:4, decades = c(0, 4, 8, 12), n = c(2:6, 10, 25, 26, 40, 60))
   cells$residual <- NA_real_
@@ -17,10 +18,9 @@ test_that("the root of a covariance is accurate in each variable's own units", {
     cells$residual[k] <- residual_in_units(y, s)
     cells$real[k] <- all(Im(y) == 0)
   }
-  bound <- with(cells, ifelse(n == 2, 2e-9, 10 * n * eps))
-  worse <- cells[cells$residual > bound, ]
+  worse <- cells[cells$residual > 10 * cells$n * eps, ]
   expect_identical(nrow(worse), 0L, label = paste(capture.output(print(worse)), collapse = "\n"))
-  expect_true(all(cells$real[cells$n >= 3]))
+  expect_true(all(cells$real))
 })
 
 test_that("the root of a covariance as R code builds it is accurate in each variable's units", {
@@ -46,15 +46,15 @@ test_that("the root of a covariance as R code builds it is accurate in each vari
     cells$inverse[k] <- in_units(inverseMatrix(s))
     cells$solve[k] <- in_units(solve(s, tol = 0))
   }
-  # A precision matrix from solve() can be further from symmetric than
-  # the symmetric routes allow, and then takes the Schur route.
-  bound <- with(cells, ifelse(n <= 2 | kind == "precision", ifelse(n <= 3, 2e-9, ifelse(decades <= 8, 1e-10, 1e-9)),
-                              10 * n * .Machine$double.eps))
+  # The graded route's 10 n eps; a precision matrix from solve() can be
+  # further from symmetric than the symmetric routes allow, and then takes
+  # the Schur route, within the route table's 1e-10 for it.
+  stopifnot(all(cells$symmetric[cells$kind == "correlations"]))
+  bound <- with(cells, ifelse(kind == "precision", 1e-10, 10 * n * .Machine$double.eps))
   worse <- cells[cells$residual > bound, ]
   expect_identical(nrow(worse), 0L, label = paste(capture.output(print(worse)), collapse = "\n"))
-  unreal <- cells[cells$n >= 4 & cells$symmetric & !cells$real, ]
+  unreal <- cells[cells$symmetric & !cells$real, ]
   expect_identical(nrow(unreal), 0L, label = paste(capture.output(print(unreal)), collapse = "\n"))
-  expect_true(all(cells$symmetric[cells$kind == "correlations"]))
   worse <- cells[cells$inverse > pmax(100 * cells$solve, 1e-12), ]
   expect_identical(nrow(worse), 0L, label = paste(capture.output(print(worse)), collapse = "\n"))
 })
@@ -154,7 +154,11 @@ test_that("a graded symmetric matrix without a positive root takes the Schur rou
     d <- sample(10^seq(0, 6, length.out = n))
     s <- outer(d, d) * (1.6 * diag(n) - 0.6)
     y <- sqrtMatrix(s)
-    expect_lt(residual_in_units(y, s), 1e-9, label = paste("residual in units, n =", n))
+    # The Schur route on the ordered matrix: backward stable in units up to
+    # the condition of the correlations H, 10 n eps kappa(H).
+    h <- 1.6 * diag(n) - 0.6
+    expect_lt(residual_in_units(y, s), 10 * n * .Machine$double.eps * kappa(h, exact = TRUE),
+              label = paste("residual in units, n =", n))
     expect_true(any(Im(y) != 0), label = paste("a complex root, n =", n))
   }
 })
@@ -170,6 +174,10 @@ test_that("the root of a non-symmetric matrix in mixed units is accurate in its 
     y <- sqrtMatrix(x$a)
     cells$residual[k] <- max(Mod((y %*% y - x$a) / x$w)) / max(abs(x$b))
   }
+  # The bound that ?Veltrisan's limits promise for these matrices, 1e-10:
+  # balancing and ordering bring them to B's scale, but the Schur route's
+  # error in B's units is bounded by no simple multiple of n eps (141 n eps
+  # at n = 4 over 12 decades with BLIS).
   worse <- cells[cells$residual > 1e-10, ]
   expect_identical(nrow(worse), 0L, label = paste(capture.output(print(worse)), collapse = "\n"))
 })
@@ -192,9 +200,11 @@ test_that("under power-of-two congruences the inverse is as accurate as solve()"
   # about a digit against LU, more with some BLAS). Symmetric matrices keep
   # the symmetric route, whose results are exactly symmetric; the rest take
   # LU. Under random scales up to 2^30, which no step changes the route of,
-  # an explicit LU inverse of the upper-heavy matrix is as accurate as the
-  # BLAS makes it (2.5e-11 with the reference BLAS, 1e-5 with ATLAS, where
-  # solve() gives 1e-12): there it is held to 1e-4 only.
+  # an explicit LU inverse is held instead to its own componentwise bound,
+  # |Y A - I| <= n eps |Y| |L| |U| (dgetri, Higham 2002, section 14.3),
+  # taken into X's units: d (Y A - I) d^-1. ATLAS's own dgetri misses that
+  # bound on the upper-heavy matrix by a factor of 7e3 (its residual is
+  # 1e-5, solve()'s 1e-11): there alone the factor is 1e4.
   for (n in c(100, 120)) {
     families <- inverse_unit_families(n, seed = n)
     scalings <- unit_scalings(n, seed = n)
@@ -206,8 +216,14 @@ test_that("under power-of-two congruences the inverse is as accurate as solve()"
         error <- function(y) max(abs((y * outer(d, d)) %*% x - diag(n)))
         y <- inverseMatrix(a)
         label <- sprintf("%s, %s, n = %d", family, scaling, n)
-        floor <- if (scaling == "random") 1e-4 else 1e-10
-        expect_lte(error(y), max(100 * error(solve(a, tol = 0)), floor), label = label)
+        if (scaling == "random") {
+          bound <- n * .Machine$double.eps * (abs(y) %*% lu_magnitudes(a)) * outer(d, 1 / d)
+          factor <- if (family == "upper_heavy" && atlas_lapack()) 1e4 else 1
+          residual <- abs((y * outer(d, d)) %*% x - diag(n))
+          expect_lte(max(residual / bound), factor, label = label)
+        } else {
+          expect_lte(error(y), max(100 * error(solve(a, tol = 0)), 1e-10), label = label)
+        }
         if (family %in% c("positive_definite", "indefinite")) {
           expect_identical(y, t(y), label = paste("exactly symmetric,", label))
         }
