@@ -174,13 +174,14 @@ rank-one transition matrices (\code{matrix(p, n, n, byrow = TRUE)}, its own
 root). That root is the principal one (the one that commutes with the
 argument and has no eigenvalue with a negative real part). Rows and
 columns that are both exactly zero are set aside and come back exactly
-zero; for the rest the Schur route's recurrence takes zero over zero, to
-rounding, as zero, after moving the zero eigenvalues of the Schur form
-together where a non-zero one lies between them (the Schur route's row
-of the route table gives the rule): the result is the principal root of
-a matrix within rounding of the argument, which for a matrix singular
-only to rounding can lie up to about \code{sqrt(.Machine$double.eps)} from the
-exact one. A matrix without a root (a
+zero; for the rest the Schur route takes the eigenvalues that are zero
+to rounding as zero, moves them together and takes zero over zero as
+zero (the Schur route's row of the route table gives the rule), whether
+LAPACK finds them exactly zero or, as some BLAS do, a rounding away: the
+result is the principal root of a matrix within rounding of the
+argument. For a matrix singular only to rounding (a projection computed
+in floating point) it can lie up to about \code{sqrt(.Machine$double.eps)}
+from the exact one. A matrix without a root (a
 nilpotent one, or one with a nilpotent part) gives infinite or \code{NaN}
 elements, without a message; so can a matrix within rounding of one. A
 root that the Schur route gives finite is kept as it is, however close

@@ -13,10 +13,13 @@
 // are first moved together (zero_block.h), and the rule then holds there
 // too.
 //
-// So a root that is not all finite for a finite argument is computed again
-// with the rule (root_route.h): the very calls of the Schur route, zgees,
-// the recurrence, (U R) U^H, on the same matrix, with the zero eigenvalues
-// moved together between the first two where they are apart. Where the rule
+// So the Schur route takes the rule wherever its factor has two or more
+// eigenvalues zero to rounding (schur_root_zero_aware(), for the Schur and
+// sqrtmat() routes of root_route.h), and a root that is still not all finite
+// for a finite argument (the ordered routes' sqrtmat() calls) is computed
+// again with it: the very calls of the Schur route, zgees, the recurrence,
+// (U R) U^H, on the same matrix, with the zero eigenvalues moved together
+// between the first two where they are apart. Where the rule
 // does not give a root (a non-zero remainder over a zero divisor, or a
 // result that does not square back to the argument: a matrix with a
 // nilpotent part, which has no root, or is within rounding of one), the
