@@ -17,13 +17,13 @@ pair_apart <- function(n, apart, seed) {
 }
 
 # The powers 4^k that keep every non-zero element of x and of its root
-# normal, at a step of 7, with the powers either side of the scale where
-# x's largest magnitude is 1.
+# normal: both ends of that range, seven powers between, and those either
+# side of the scale where x's largest magnitude is 1.
 root_scales <- function(x) {
   r <- log2(range(abs(x[x != 0])))
   lowest <- ceiling((-1021 - r[1]) / 2)
   highest <- floor((1022 - r[2]) / 2)
-  k <- c(seq(lowest, highest, by = 7), -2:2 - round(r[2] / 2))
+  k <- c(round(seq(lowest, highest, length.out = 9)), -2:2 - round(r[2] / 2))
   sort(unique(k[k >= lowest & k <= highest]))
 }
 
