@@ -86,10 +86,21 @@ inline std::vector<bool> zero_marks(const arma::cx_mat& T, double largest) {
   return zero;
 }
 
+// The largest magnitude of the upper triangular T, read from its upper
+// triangle without forming it.
+inline double largest_magnitude(const arma::cx_mat& T) {
+  double largest = 0.0;
+  for (arma::uword j = 0; j < T.n_cols; ++j) {
+    const arma::cx_double* t = T.colptr(j);
+    for (arma::uword i = 0; i <= j; ++i) largest = std::max(largest, std::abs(t[i]));
+  }
+  return largest;
+}
+
 // The root of the Schur form U T U^H by the rule, in place, its zero
 // eigenvalues moved together first where they are apart.
 inline bool triangular_root_zero_block(arma::cx_mat& U, arma::cx_mat& T) {
-  const double largest = arma::abs(arma::trimatu(T)).max();
+  const double largest = largest_magnitude(T);
   std::vector<bool> zero = zero_marks(T, largest);
   if (!zero_eigenvalues_together(U, T, zero)) return false;
   triangular_root_zero_rule(T, zero, largest);
@@ -130,7 +141,7 @@ inline arma::cx_mat schur_root_zero_aware(const arma::mat& X) {
   arma::cx_mat U;
   arma::cx_mat S = arma::conv_to<arma::cx_mat>::from(X);
   if (!arma::auxlib::schur(U, S)) return arma::cx_mat();
-  const double largest = arma::abs(arma::trimatu(S)).max();
+  const double largest = largest_magnitude(S);
   std::vector<bool> zero = zero_marks(S, largest);
   if (std::count(zero.begin(), zero.end(), true) >= 2) {
     arma::cx_mat V = U, T = S;
