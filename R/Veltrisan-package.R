@@ -71,7 +71,7 @@
 #'   covariances R code builds, exactly symmetric (`cov()`) or symmetric to
 #'   rounding (`diag(sd) %*% R %*% diag(sd)`). An argument with a
 #'   `NaN` or an infinity is left to `sqrtmat()` as it is.
-#' * The root of a matrix symmetric in its rows' scale, from order 3: where
+#' * The root of a matrix symmetric in its rows' scale, from order 2: where
 #'   it is not diagonal and its positive diagonal's largest element is 16 or
 #'   more times its smallest (a covariance of variables in different units),
 #'   and its upper triangle is not all zero, the matrix `S` that its upper
@@ -93,10 +93,10 @@
 #' * Where that `S` is not positive definite (a covariance of fewer
 #'   observations than variables, an indefinite matrix), its principal root
 #'   is that of the matrix as stored, complex where an eigenvalue is
-#'   negative: `S` (at order 3 the matrix as given) is permuted so that its
+#'   negative: `S` (at orders 2 and 3 the matrix as given) is permuted so that its
 #'   diagonal ascends, rooted by the symmetric route, with LAPACK's `dsyev`
 #'   above order 25, and permuted back (`sqrt(P X P')` is `P sqrt(X) P'`);
-#'   at order 3, and where the symmetric route does not answer, the
+#'   at orders 2 and 3, and where the symmetric route does not answer, the
 #'   diagonal descends instead, as the Schur route needs. A matrix whose
 #'   diagonal spans less than 16 takes `sqrtmat()`'s routes as they are
 #'   (their residual in units stays within `10 * n * .Machine$double.eps`
@@ -111,7 +111,7 @@
 #'   takes the Schur route. One symmetric at its own scale only (a small
 #'   block far from symmetric beside large elements) would pass
 #'   `sqrtmat()`'s positive definite guess and be rooted from one triangle;
-#'   it is sent to the Schur route without that guess. From order 4, where
+#'   it is sent to the Schur route without that guess. From order 2, where
 #'   LAPACK's `dgebal` (scaling only) finds factors that span 16 or more
 #'   and lower the Frobenius norm by 3 or more, the argument is balanced,
 #'   `S^-1 X S` for a diagonal `S` of powers of two; then, where the

@@ -84,7 +84,7 @@ passes both is symmetric in its rows' scale. That takes in the
 covariances R code builds, exactly symmetric (\code{cov()}) or symmetric to
 rounding (\code{diag(sd) \%*\% R \%*\% diag(sd)}). An argument with a
 \code{NaN} or an infinity is left to \code{sqrtmat()} as it is.
-\item The root of a matrix symmetric in its rows' scale, from order 3: where
+\item The root of a matrix symmetric in its rows' scale, from order 2: where
 it is not diagonal and its positive diagonal's largest element is 16 or
 more times its smallest (a covariance of variables in different units),
 and its upper triangle is not all zero, the matrix \code{S} that its upper
@@ -106,10 +106,10 @@ and the structure of their correlations.
 \item Where that \code{S} is not positive definite (a covariance of fewer
 observations than variables, an indefinite matrix), its principal root
 is that of the matrix as stored, complex where an eigenvalue is
-negative: \code{S} (at order 3 the matrix as given) is permuted so that its
+negative: \code{S} (at orders 2 and 3 the matrix as given) is permuted so that its
 diagonal ascends, rooted by the symmetric route, with LAPACK's \code{dsyev}
 above order 25, and permuted back (\verb{sqrt(P X P')} is \verb{P sqrt(X) P'});
-at order 3, and where the symmetric route does not answer, the
+at orders 2 and 3, and where the symmetric route does not answer, the
 diagonal descends instead, as the Schur route needs. A matrix whose
 diagonal spans less than 16 takes \code{sqrtmat()}'s routes as they are
 (their residual in units stays within \code{10 * n * .Machine$double.eps}
@@ -124,7 +124,7 @@ others, and those rows and columns of the root are exactly zero.
 takes the Schur route. One symmetric at its own scale only (a small
 block far from symmetric beside large elements) would pass
 \code{sqrtmat()}'s positive definite guess and be rooted from one triangle;
-it is sent to the Schur route without that guess. From order 4, where
+it is sent to the Schur route without that guess. From order 2, where
 LAPACK's \code{dgebal} (scaling only) finds factors that span 16 or more
 and lower the Frobenius norm by 3 or more, the argument is balanced,
 \verb{S^-1 X S} for a diagonal \code{S} of powers of two; then, where the
