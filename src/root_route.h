@@ -25,12 +25,10 @@
 // every step that reads the scale (the decisions, balancing, the norms
 // inside LAPACK) sees the same matrix. A graded matrix is scaled on from
 // there where its smallest variance would leave the normal range
-// (graded_exponent()). A root that is
-// not all finite for a finite argument is computed again with zero over
-// zero taken as zero (zero_eigenvalues.h); sqrtmat()'s Schur route is taken
-// with eigenvalues zero to rounding taken as zero where two or more are
-// (zero_eigenvalues.h). Zero rows and columns are set
-// aside before all this (zero_rows.h, in sqrtMatrix()).
+// (graded_exponent()). The Schur route, here and inside sqrtmat()'s routes,
+// takes zero over zero as zero where the matrix is singular to rounding
+// (zero_eigenvalues.h). Zero rows and columns are set aside before all
+// this (zero_rows.h, in sqrtMatrix()).
 
 #ifndef VELTRISAN_ROOT_ROUTE_H
 #define VELTRISAN_ROOT_ROUTE_H
@@ -40,7 +38,6 @@
 #include "graded_balance.h"
 #include "graded_order.h"
 #include "own_scale.h"
-#include "schur_root.h"
 #include "symmetry_decision.h"
 #include "zero_eigenvalues.h"
 #include <algorithm>
@@ -117,13 +114,8 @@ public:
     if (route_ == RootRoute::graded) to_own_scale(X, graded_exponent(X));
   }
 
-  // The root of the X that the constructor left: the route's, with zero
-  // over zero taken as zero where it is not finite (zero_eigenvalues.h).
-  arma::cx_mat root(arma::mat& X) const {
-    arma::cx_mat root = route_root(X);
-    mend_zero_over_zero(X, root);
-    return root;
-  }
+  // The root of the X that the constructor left, by its route.
+  arma::cx_mat root(arma::mat& X) const { return route_root(X); }
 
   // The root of the argument from the root of X.
   void undo(arma::cx_mat& root) const {
@@ -147,7 +139,7 @@ private:
       return ordered_root(X);
     }
     case RootRoute::schur:
-      return schur_root_zero_aware(X);
+      return schur_root(X);
     default:
       if (X.n_rows >= 2 && X.is_square() && X.is_finite() && !X.is_diagmat()) return sqrtmat_zero_aware(X);
       return arma::sqrtmat(X);

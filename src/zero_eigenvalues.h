@@ -5,32 +5,29 @@
 // remainder T(i, j) - sum R(i, k) R(k, j) over R(i, i) + R(j, j). Where two
 // eigenvalues are exactly zero, as zgees finds them for the matrix of ones,
 // a block-constant matrix or an outer product, that is 0 / 0, and the NaN
-// spreads through the products U R U^H to every element. Where the two
-// zeros are neighbours in T, or only zeros lie between them, the equation
-// that element solves, R(i, i) x + x R(j, j) = 0, is solved in the principal
-// root by x = 0: the same recurrence with that rule gives such a matrix its
-// root. Where a non-zero eigenvalue lies between them, the zero eigenvalues
-// are first moved together (zero_block.h), and the rule then holds there
-// too.
+// spreads through the products U R U^H to every element; where zgees finds
+// them a rounding away from zero, as some BLAS make it, the quotient of
+// two roundings is finite and gives another root than the principal one,
+// or one far off. Where the two zeros are neighbours in T, or only zeros
+// lie between them, the equation that element solves,
+// R(i, i) x + x R(j, j) = 0, is solved in the principal root by x = 0: the
+// same recurrence with that rule gives such a matrix its root. Where a
+// non-zero eigenvalue lies between them, the zero eigenvalues are first
+// moved together (zero_block.h), and the rule then holds there too.
 //
-// So the Schur route takes the rule wherever its factor has two or more
-// eigenvalues zero to rounding (schur_root_zero_aware(), for the Schur and
-// sqrtmat() routes of root_route.h), and a root that is still not all finite
-// for a finite argument (the ordered routes' sqrtmat() calls) is computed
-// again with it: the very calls of the Schur route, zgees, the recurrence,
-// (U R) U^H, on the same matrix, with the zero eigenvalues moved together
-// between the first two where they are apart. Where the rule
-// does not give a root (a non-zero remainder over a zero divisor, or a
-// result that does not square back to the argument: a matrix with a
-// nilpotent part, which has no root, or is within rounding of one), the
-// first result stands. Every root that is finite keeps its bits, since
-// nothing is computed again for it.
+// So the Schur route (schur_root(), for the Schur and sqrtmat() routes of
+// root_route.h) takes the rule's root where T has two or more eigenvalues
+// zero to rounding and that root squares back to X element by element, and
+// also where the plain root is not finite and the rule's squares back
+// normwise. Where the rule does not give a root (a non-zero remainder over
+// a zero divisor: a matrix with a nilpotent part, which has no root, or is
+// within rounding of one), the plain result stands. Every other argument
+// gets sqrtmat()'s Schur root, bit for bit.
 
 #ifndef VELTRISAN_ZERO_EIGENVALUES_H
 #define VELTRISAN_ZERO_EIGENVALUES_H
 
 #include "Veltrisan_types.h"
-#include "schur_root.h"
 #include "zero_block.h"
 #include <algorithm>
 #include <limits>
@@ -97,16 +94,6 @@ inline double largest_magnitude(const arma::cx_mat& T) {
   return largest;
 }
 
-// The root of the Schur form U T U^H by the rule, in place, its zero
-// eigenvalues moved together first where they are apart.
-inline bool triangular_root_zero_block(arma::cx_mat& U, arma::cx_mat& T) {
-  const double largest = largest_magnitude(T);
-  std::vector<bool> zero = zero_marks(T, largest);
-  if (!zero_eigenvalues_together(U, T, zero)) return false;
-  triangular_root_zero_rule(T, zero, largest);
-  return true;
-}
-
 // Squares back to X to within 100 n eps of X's largest magnitude.
 inline bool squares_back(const arma::cx_mat& Y, const arma::mat& X) {
   const double bound = 100.0 * X.n_rows * std::numeric_limits<double>::epsilon() * arma::abs(X).max();
@@ -125,43 +112,56 @@ inline bool squares_back_elementwise(const arma::cx_mat& Y, const arma::mat& X) 
   return arma::all(arma::vectorise(residual <= bound));
 }
 
-// The Schur route's root of the finite X, as sqrtmat() takes it. Where the
-// triangular factor has two or more eigenvalues that the rule takes as zero
-// (zero_marks()), zgees has found the zeros of a singular matrix exactly
-// or a rounding away from zero (some BLAS do the latter for the matrix of
-// ones or an outer product), and the plain recurrence divides a remainder
-// of rounding size by the sum of their roots: 0 / 0, or another root than
-// the principal one, or a root a sqrt(eps) away. There the rule's root is
-// taken, as the mend below takes it (the zero eigenvalues moved together),
-// where it is finite and squares back to X element by element, which a
-// small but meaningful eigenvalue taken as zero would not; the plain one
-// otherwise. A factor with fewer than two such eigenvalues gets the plain
-// root, bit for bit.
-inline arma::cx_mat schur_root_zero_aware(const arma::mat& X) {
+// The root of the Schur form U T U^H by the rule, the eigenvalues marked in
+// `zero` moved together first where they are apart; empty where ztrsen
+// fails.
+inline arma::cx_mat rule_root(arma::cx_mat U, arma::cx_mat T, std::vector<bool> zero, double largest) {
+  if (!zero_eigenvalues_together(U, T, zero)) return arma::cx_mat();
+  triangular_root_zero_rule(T, zero, largest);
+  const arma::cx_mat UT = U * T;
+  return UT * U.t();
+}
+
+// The Schur route's root of the finite X: zgees on the complex copy, the
+// recurrence, (U R) U^H, as sqrtmat() takes it, or the rule's root as the
+// header says. Where T has two or more eigenvalues zero to rounding
+// (zero_marks()), the rule's root is kept where it squares back element by
+// element, which a small but meaningful eigenvalue taken as zero would not.
+// Where the plain root is not finite, the rule's is kept where it squares
+// back normwise; the decomposition is then taken again, the plain
+// recurrence having overwritten T. An empty matrix where zgees fails, as
+// in sqrtmat().
+inline arma::cx_mat schur_root(const arma::mat& X) {
   arma::cx_mat U;
   arma::cx_mat S = arma::conv_to<arma::cx_mat>::from(X);
   if (!arma::auxlib::schur(U, S)) return arma::cx_mat();
-  const double largest = largest_magnitude(S);
+  double largest = largest_magnitude(S);
   std::vector<bool> zero = zero_marks(S, largest);
-  if (std::count(zero.begin(), zero.end(), true) >= 2) {
-    arma::cx_mat V = U, T = S;
-    if (zero_eigenvalues_together(V, T, zero)) {
-      triangular_root_zero_rule(T, zero, largest);
-      const arma::cx_mat VT = V * T;
-      arma::cx_mat root = VT * V.t();
-      if (root.is_finite() && squares_back_elementwise(root, X)) return root;
-    }
+  arma::cx_mat mended;
+  const bool tried = std::count(zero.begin(), zero.end(), true) >= 2;
+  if (tried) {
+    mended = rule_root(U, S, zero, largest);
+    if (!mended.is_empty() && mended.is_finite() && squares_back_elementwise(mended, X)) return mended;
   }
   arma::op_sqrtmat_cx::helper(S);
   const arma::cx_mat US = U * S;
   S.reset();
-  return US * U.t();
+  arma::cx_mat root = US * U.t();
+  if (root.is_finite()) return root;
+  if (!tried) {
+    S = arma::conv_to<arma::cx_mat>::from(X);
+    if (!arma::auxlib::schur(U, S)) return root;
+    largest = largest_magnitude(S);
+    mended = rule_root(U, S, zero_marks(S, largest), largest);
+  }
+  if (!mended.is_empty() && mended.is_finite() && squares_back(mended, X)) root.swap(mended);
+  return root;
 }
 
 // sqrtmat() on the finite, non-diagonal X of order 2 or more, with the very
 // calls it makes: its symmetric route where its positive definite guess
 // passes and every eigenvalue is positive, else its Schur route, here with
-// near-zero eigenvalues taken as zero (schur_root_zero_aware()).
+// near-zero eigenvalues taken as zero (schur_root()).
 inline arma::cx_mat sqrtmat_zero_aware(const arma::mat& X) {
   if (arma::sym_helper::guess_sympd(X)) {
     arma::vec eigval;
@@ -171,16 +171,7 @@ inline arma::cx_mat sqrtmat_zero_aware(const arma::mat& X) {
       return arma::conv_to<arma::cx_mat>::from(eigvec * arma::diagmat(eigval) * eigvec.t());
     }
   }
-  return schur_root_zero_aware(X);
-}
-
-// root, the route's root of the finite X, or X's root with the rule where
-// root is not finite and that one is a root: finite, and squaring back to
-// X. Otherwise (X has no root to rounding) root stands.
-inline void mend_zero_over_zero(const arma::mat& X, arma::cx_mat& root) {
-  if (root.is_finite() || !X.is_finite()) return;
-  arma::cx_mat mended = schur_root(X, triangular_root_zero_block);
-  if (!mended.is_empty() && mended.is_finite() && squares_back(mended, X)) root.swap(mended);
+  return schur_root(X);
 }
 
 } // namespace veltrisan
