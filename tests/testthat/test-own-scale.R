@@ -37,7 +37,13 @@ test_that("the root of 4^k X is 2^k times the root of X, bit for bit", {
       for (apart in c(100, 150, 300)) cases[[sprintf("pair %d eps apart, n = %d", apart, n)]] <- pair_apart(n, apart, n)
     }
     cases[[sprintf("graded covariance, n = %d", n)]] <- graded_covariance(n, 8, seed = n)
+    cases[[sprintf("sd-cor-sd over 8 decades, n = %d", n)]] <- users_covariance("correlations", n, 8, seed = n)
+    cases[[sprintf("AR(1) over 12 decades, n = %d", n)]] <- structured_covariance("ar_0.9", n, 12, seed = n)
+    cases[[sprintf("similarity over 16 decades, n = %d", n)]] <- graded_nonsymmetric("similar", n, 16, seed = n)$a
   }
+  # Singular: the matrix of ones and a transition matrix with equal rows.
+  cases$ones_6 <- matrix(1, 6, 6)
+  cases$transition_3 <- matrix(c(0.2, 0.3, 0.5), 3, 3, byrow = TRUE)
   cases$issue_example <- local({
     s <- pair_apart(30, 0, 4)
     s[13, 12] <- s[13, 12] * (1 + 256 * eps)

@@ -238,7 +238,7 @@ test_that("precision matrices: chol2inv() within 10 n eps in units, solve() with
   # test in its units, and takes the Schur route, balanced and ordered: the
   # bound stated for it in the route table.
   eps <- .Machine$double.eps
-  cells <- expand.grid(n = c(4, 10, 25, 50, 100), decades = c(0, 4, 8, 12), seed = 1:3,
+  cells <- expand.grid(n = c(2, 3, 4, 10, 25, 50, 100), decades = c(0, 4, 8, 12), seed = 1:3,
                        how = c("chol2inv", "solve"), stringsAsFactors = FALSE)
   cells$residual <- NA_real_
   cells$bound <- ifelse(cells$how == "chol2inv", 10 * cells$n * eps, 1e-10)
