@@ -164,6 +164,9 @@ bench-quick: install deps-bench ## [ci] bench/run.sh on the smallest sizes, refe
 bench-units: install deps-bench ## the root's accuracy in each variable's own units on graded covariances and R's data sets, beside expm::sqrtm, eigen() and earlier builds, reference BLAS (bench/results/units/)
 	$(REFERENCE_BLAS) bash bench/units.sh
 
+bench-graded-scaling: install deps-bench ## the graded root up to n = 4000 beside the eigen() root and one-sided Jacobi in blocks, REF and 1T side by side, then MT (bench/results/graded-scaling/)
+	bash bench/graded-scaling.sh
+
 # The guard's counts hold for reference BLAS with one thread.
 REFERENCE_BLAS = env $$(bash tools/blas-lib.sh --env reference)
 
