@@ -192,6 +192,8 @@ for (routine in names(ratio_panels)) {
       plot.new()
       next
     }
+    # A target for sizes beyond this run's is drawn where those are measured.
+    panel$targets <- Filter(function(target) target$from <= max(t$n), panel$targets)
     ys <- c(t$ratio, 1, vapply(panel$targets, `[[`, 0, "y"))
     plot(range(t$n), range(ys), log = "xy", type = "n", xlab = "n", ylab = "Veltrisan's time / its time",
          main = panel$title)
@@ -220,14 +222,22 @@ for (routine in names(ratio_panels)) {
 
 # The graded root's price, as a user reads it: seconds per call against n,
 # beside the root from eigen() and expm::sqrtm, a panel per configuration,
-# the AR(1) and the cov() of graded data each drawn (filled and open points).
+# the AR(1) and the cov() of graded data each drawn (filled and open points),
+# up to n = 4000 where DIR/graded-scaling/ holds a run of bench/graded-scaling.sh.
 if (nrow(graded) > 0) {
   png(file.path(figures, "graded-price.png"), width = 1800, height = 620, res = 110)
   par(mfrow = c(1, length(configs)), mar = c(4.5, 4.5, 3, 1), oma = c(3, 0, 2, 0))
   style <- method_style(c("Veltrisan", "eigen()", "expm::sqrtm"))
   style$label <- c("Veltrisan (graded route)", "the root from eigen()", "expm::sqrtm")
   kinds <- c(`graded AR(1)` = 19, `graded covariance` = 1)
-  shown <- graded[graded$method %in% style$method & graded$n >= 10, ]
+  shown <- graded[graded$method %in% style$method & graded$n >= 10, c("config", "kind", "n", "method", "median_s")]
+  # Beyond the run's sizes, the run of bench/graded-scaling.sh beside it, to n = 4000.
+  scaling_files <- Sys.glob(file.path(dir, "graded-scaling", "timings-*.csv"))
+  if (length(scaling_files) > 0) {
+    scaling <- do.call(rbind, lapply(scaling_files, read.csv, stringsAsFactors = FALSE))
+    scaling <- scaling[scaling$method %in% style$method & scaling$n > max(shown$n), names(shown)]
+    shown <- rbind(shown, scaling)
+  }
   for (cfg in configs) {
     t <- shown[shown$config == cfg, ]
     plot(range(shown$n), range(shown$median_s), log = "xy", type = "n", xlab = "n",
