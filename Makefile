@@ -46,8 +46,8 @@ install-tarball: deps deps-check ## build the tarball with its vignettes and ins
 	cd build/tarball && $(R) CMD build --no-manual "$(CURDIR)"
 	$(R) CMD INSTALL build/tarball/Veltrisan_*.tar.gz
 
-readme: deps-check ## knit README.Rmd into README.md (its figures come from bench/results/)
-	$(RSCRIPT) tools/readme.R
+readme: deps deps-check ## knit README.Rmd into README.md against a build of the checkout in a temporary library (its figures come from bench/results/)
+	bash tools/with-build.sh $(RSCRIPT) tools/readme.R
 
 check-generated: deps deps-check ## the committed Rcpp glue, help pages and README.md are up to date
 	bash tools/check-generated.sh

@@ -16,7 +16,9 @@ changed=0
 for f in src/RcppExports.cpp R/RcppExports.R NAMESPACE man; do
   diff -r "$f" "$tmp/Veltrisan/$f" || changed=1
 done
-Rscript tools/readme.R "$tmp/README.md" >/dev/null
+# README.md runs the package: knitted against a build of the regenerated
+# sources, whatever is installed.
+bash tools/with-build.sh --from "$tmp/Veltrisan" Rscript tools/readme.R "$tmp/README.md" >/dev/null
 diff README.md "$tmp/README.md" || changed=1
 Rscript tools/platforms-record.R check || changed=1
 if [ "$changed" -ne 0 ]; then
