@@ -38,7 +38,11 @@
 #' matrix in any units a power of two apart takes the same route to the
 #' same answer. A matrix whose smallest elements would leave the normal
 #' range at that scale (a similarity over 400 decades, a variance near
-#' `1e-320`) is scaled as far as its largest element allows.
+#' `1e-320`) is scaled as far as its largest element allows, and one whose
+#' exponents span more than the whole range is scaled down only as far as
+#' keeps its smallest element normal: no step flushes an element to zero. A
+#' diagonal argument is rooted as given, element by element, whatever its
+#' range.
 #'
 #' The inverse multiplies an argument of 100 rows or more all of whose
 #' elements are below 1 in magnitude by the power of two that brings its

@@ -49,7 +49,11 @@ or down, and scales the root back; both steps are exact. So
 matrix in any units a power of two apart takes the same route to the
 same answer. A matrix whose smallest elements would leave the normal
 range at that scale (a similarity over 400 decades, a variance near
-\code{1e-320}) is scaled as far as its largest element allows.
+\code{1e-320}) is scaled as far as its largest element allows, and one whose
+exponents span more than the whole range is scaled down only as far as
+keeps its smallest element normal: no step flushes an element to zero. A
+diagonal argument is rooted as given, element by element, whatever its
+range.
 
 The inverse multiplies an argument of 100 rows or more all of whose
 elements are below 1 in magnitude by the power of two that brings its
@@ -174,12 +178,15 @@ rank-one transition matrices (\code{matrix(p, n, n, byrow = TRUE)}, its own
 root). That root is the principal one (the one that commutes with the
 argument and has no eigenvalue with a negative real part). Rows and
 columns that are both exactly zero are set aside and come back exactly
-zero; for the rest the Schur route takes the eigenvalues that are zero
-to rounding as zero, moves them together and takes zero over zero as
-zero (the Schur route's row of the route table gives the rule), whether
-LAPACK finds them exactly zero or, as some BLAS do, a rounding away: the
-result is the principal root of a matrix within rounding of the
-argument. For a matrix singular only to rounding (a projection computed
+zero; for the rest the Schur and symmetric routes take the eigenvalues
+that are zero to rounding as zero, one or many (a graph Laplacian, a
+covariance of two perfectly correlated variables, a centred covariance
+whose root annihilates the vector of ones), move them together and take
+zero over zero as zero (the Schur route's row of the route table gives
+the rule), whether LAPACK finds them exactly zero or, as some BLAS do, a
+rounding away: the result is the principal root of a matrix within
+rounding of the argument, not one \code{sqrt(.Machine$double.eps)} off. A
+small eigenvalue above the rule's bound keeps its root. For a matrix singular only to rounding (a projection computed
 in floating point) it can lie up to about \code{sqrt(.Machine$double.eps)}
 from the exact one. A matrix without a root (a
 nilpotent one, or one with a nilpotent part) gives infinite or \code{NaN}
@@ -296,7 +303,7 @@ algorithm I. \emph{SIAM Journal on Matrix Analysis and Applications}, 29(4),
 1322--1342. \doi{10.1137/050639193}
 }
 \seealso{
-\code{\link[=inverseMatrix]{inverseMatrix()}}, \code{\link[=sqrtMatrix]{sqrtMatrix()}}
+[inverseMatrix()], [sqrtMatrix()]
 }
 \author{
 \strong{Maintainer}: Veltrisan Developers \email{maintainers@veltrisan.org}

@@ -19,7 +19,9 @@
 //   still not symmetric, the Schur route as sqrtmat() takes it, but without
 //   its positive definite guess, which would send a matrix symmetric only
 //   at its own scale to the symmetric route and read one triangle.
-// From order 2 the argument is first scaled to its own scale by an even
+// A diagonal argument is rooted as it is given, element by element, with no
+// step before it. From order 2 any other argument is first scaled to its own
+// scale by an even
 // power of two (own_scale.h), and again after balancing: sqrt(4^k X) is
 // 2^k sqrt(X), and X and 4^k X take one route to one result, k for k, since
 // every step that reads the scale (the decisions, balancing, the norms
@@ -55,7 +57,10 @@ enum class RootRoute { sqrtmat, graded, schur };
 // non-zero magnitude would fall below 2^-960 there (a similarity D B D^-1
 // over 400 decades), it is raised as far as that needs and its largest
 // magnitude allows, up to 2^500: the Schur route and balancing then see
-// every element in the normal range. One pass over X.
+// every element in the normal range. Where X's exponents span more than
+// that range, the step down goes only as far as keeps the smallest
+// non-zero magnitude normal (none at all where it is subnormal already):
+// no element is rounded or flushed to zero by it. One pass over X.
 inline int root_exponent(const arma::mat& X) {
   double largest = 0.0, smallest = std::numeric_limits<double>::infinity();
   for (const double x : X) {
@@ -72,7 +77,13 @@ inline int root_exponent(const arma::mat& X) {
   if (e % 2 != 0) ++e;
   if (low + e > -960) return e;
   const int raise = std::min(-960 - (low + e) + 1, 500 - (high + e));
-  return e + 2 * std::max(raise / 2, 0);
+  e += 2 * std::max(raise / 2, 0);
+  // 2^(low - 1) is the least normal magnitude from low = -1021 on.
+  if (e < 0 && low + e < -1021) {
+    const int least = -1021 - low;
+    e = std::max(e, std::min(0, least + (least & 1)));
+  }
+  return e;
 }
 
 // The route of X, at its own scale.
@@ -104,7 +115,7 @@ class RootSteps {
 public:
   // Decides the route of X and takes the steps before it on X, in place.
   explicit RootSteps(arma::mat& X) {
-    if (X.n_rows < 2) return;
+    if (X.n_rows < 2 || X.is_diagmat()) return;
     to_own_scale(X, root_exponent(X));
     route_ = root_route(X);
     if (route_ == RootRoute::schur && balance_.apply(X)) {

@@ -15,8 +15,15 @@
 // non-zero eigenvalue lies between them, the zero eigenvalues are first
 // moved together (zero_block.h), and the rule then holds there too.
 //
+// One eigenvalue zero to rounding needs the rule too: a computed 1e-17 in
+// place of a zero is rooted as 3e-9, and that error stands in every element
+// of the root (the Laplacian of a graph, a covariance of two perfectly
+// correlated variables, a centred covariance). The rule roots it as zero.
+// The same holds for the eigenvalues of the symmetric route
+// (sqrtmat_zero_aware()).
+//
 // So the Schur route (schur_root(), for the Schur and sqrtmat() routes of
-// root_route.h) takes the rule's root where T has two or more eigenvalues
+// root_route.h) takes the rule's root where T has one or more eigenvalues
 // zero to rounding and that root squares back to X element by element, and
 // also where the plain root is not finite and the rule's squares back
 // normwise. Where the rule does not give a root (a non-zero remainder over
@@ -101,15 +108,33 @@ inline bool squares_back(const arma::cx_mat& Y, const arma::mat& X) {
   return arma::abs(residual).max() <= bound;
 }
 
-// Squares back to X element by element: |Y Y - X| within 100 n eps of
-// |Y| |Y|, the rounding of the product itself. A root that is right only
-// normwise, one that lost a small part of X, does not.
-inline bool squares_back_elementwise(const arma::cx_mat& Y, const arma::mat& X) {
-  const double tolerance = 100.0 * X.n_rows * std::numeric_limits<double>::epsilon();
+// How far Y squares back to X element by element: the largest |Y Y - X|
+// over |Y| |Y|, the rounding of the product itself (0 where both are 0,
+// infinite where only the residual is not).
+inline double elementwise_residual(const arma::cx_mat& Y, const arma::mat& X) {
   const arma::mat magnitude = arma::abs(Y);
-  const arma::mat bound = tolerance * (magnitude * magnitude);
+  const arma::mat bound = magnitude * magnitude;
   const arma::mat residual = arma::abs(Y * Y - arma::conv_to<arma::cx_mat>::from(X));
-  return arma::all(arma::vectorise(residual <= bound));
+  double worst = 0.0;
+  for (arma::uword k = 0; k < residual.n_elem; ++k) {
+    if (residual[k] > 0.0) {
+      worst = std::max(worst, bound[k] > 0.0 ? residual[k] / bound[k] : std::numeric_limits<double>::infinity());
+    }
+  }
+  return worst;
+}
+
+// Whether the rule's root `mended` is kept: where it squares back to X
+// element by element within 100 n eps, or within 10 times as well as the
+// root `plain` that the same decomposition gives without the rule. A root
+// that is right only normwise, one that lost a small but meaningful part of
+// X, does neither; where X's own small elements are rounding errors of the
+// decomposition (the far elements of a Laplacian's root), both roots square
+// back alike and the rule's, exact at the zero eigenvalue, is kept.
+inline bool mended_root_kept(const arma::cx_mat& mended, const arma::mat& X, const arma::cx_mat* plain) {
+  const double residual = elementwise_residual(mended, X);
+  if (residual <= 100.0 * X.n_rows * std::numeric_limits<double>::epsilon()) return true;
+  return plain != nullptr && plain->is_finite() && residual <= 10.0 * elementwise_residual(*plain, X);
 }
 
 // The root of the Schur form U T U^H by the rule, the eigenvalues marked in
@@ -124,9 +149,9 @@ inline arma::cx_mat rule_root(arma::cx_mat U, arma::cx_mat T, std::vector<bool> 
 
 // The Schur route's root of the finite X: zgees on the complex copy, the
 // recurrence, (U R) U^H, as sqrtmat() takes it, or the rule's root as the
-// header says. Where T has two or more eigenvalues zero to rounding
-// (zero_marks()), the rule's root is kept where it squares back element by
-// element, which a small but meaningful eigenvalue taken as zero would not.
+// header says. Where T has an eigenvalue zero to rounding (zero_marks()),
+// the rule's root is kept where mended_root_kept() says, which a small but
+// meaningful eigenvalue taken as zero would not pass.
 // Where the plain root is not finite, the rule's is kept where it squares
 // back normwise; the decomposition is then taken again, the plain
 // recurrence having overwritten T. An empty matrix where zgees fails, as
@@ -138,15 +163,16 @@ inline arma::cx_mat schur_root(const arma::mat& X) {
   double largest = largest_magnitude(S);
   std::vector<bool> zero = zero_marks(S, largest);
   arma::cx_mat mended;
-  const bool tried = std::count(zero.begin(), zero.end(), true) >= 2;
+  const bool tried = std::find(zero.begin(), zero.end(), true) != zero.end();
   if (tried) {
     mended = rule_root(U, S, zero, largest);
-    if (!mended.is_empty() && mended.is_finite() && squares_back_elementwise(mended, X)) return mended;
+    if (!mended.is_empty() && mended.is_finite() && mended_root_kept(mended, X, nullptr)) return mended;
   }
   arma::op_sqrtmat_cx::helper(S);
   const arma::cx_mat US = U * S;
   S.reset();
   arma::cx_mat root = US * U.t();
+  if (tried && !mended.is_empty() && mended.is_finite() && mended_root_kept(mended, X, &root)) return mended;
   if (root.is_finite()) return root;
   if (!tried) {
     S = arma::conv_to<arma::cx_mat>::from(X);
@@ -158,17 +184,40 @@ inline arma::cx_mat schur_root(const arma::mat& X) {
   return root;
 }
 
+// V diag(sqrt(L)) V', as sqrtmat()'s symmetric route forms it.
+inline arma::cx_mat symmetric_root(const arma::mat& V, const arma::vec& L) {
+  const arma::vec roots = arma::sqrt(L);
+  return arma::conv_to<arma::cx_mat>::from(V * arma::diagmat(roots) * V.t());
+}
+
+// The symmetric route's root from the positive eigenvalues L of X, with
+// eigenvectors V: those within n eps of the largest taken as zero where
+// mended_root_kept() keeps that root (the Schur route's rule); else, and
+// where none is that small, sqrtmat()'s.
+inline arma::cx_mat symmetric_root_zero_rule(const arma::mat& V, const arma::vec& L, const arma::mat& X) {
+  const double tolerance = L.n_elem * std::numeric_limits<double>::epsilon() * L.max();
+  const arma::uvec zero = arma::find(L <= tolerance);
+  if (zero.is_empty()) return symmetric_root(V, L);
+  arma::vec ruled = L;
+  ruled(zero).zeros();
+  arma::cx_mat mended = symmetric_root(V, ruled);
+  if (mended_root_kept(mended, X, nullptr)) return mended;
+  arma::cx_mat root = symmetric_root(V, L);
+  if (mended_root_kept(mended, X, &root)) return mended;
+  return root;
+}
+
 // sqrtmat() on the finite, non-diagonal X of order 2 or more, with the very
 // calls it makes: its symmetric route where its positive definite guess
-// passes and every eigenvalue is positive, else its Schur route, here with
-// near-zero eigenvalues taken as zero (schur_root()).
+// passes and every eigenvalue is positive, else its Schur route; both with
+// eigenvalues zero to rounding taken as zero (symmetric_root_zero_rule(),
+// schur_root()).
 inline arma::cx_mat sqrtmat_zero_aware(const arma::mat& X) {
   if (arma::sym_helper::guess_sympd(X)) {
     arma::vec eigval;
     arma::mat eigvec;
     if (arma::eig_sym_helper(eigval, eigvec, X, 'd', "sqrtmat()") && arma::all(eigval > 0.0)) {
-      eigval = arma::sqrt(eigval);
-      return arma::conv_to<arma::cx_mat>::from(eigvec * arma::diagmat(eigval) * eigvec.t());
+      return symmetric_root_zero_rule(eigvec, eigval, X);
     }
   }
   return schur_root(X);

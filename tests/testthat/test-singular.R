@@ -153,3 +153,100 @@ test_that("a singular matrix with a semisimple zero eigenvalue gets its principa
     expect_lte(distance((graded / d) %*% diag(d), root), rounding, label = paste(name, "graded"))
   }
 })
+
+test_that("one eigenvalue zero to rounding is rooted as zero: known principal roots", {
+  # Each root against its closed form, relative to the root's largest
+  # magnitude, imaginary parts included: within 10 max(n, 4) eps. A rank-one
+  # x x' has the root x x' / |x|; A = x y' with y'x > 0 has A / sqrt(y'x);
+  # a path graph's Laplacian has the cosine basis and eigenvalues
+  # 2 - 2 cos(pi k / n); a complete graph's, n I - J, has the root
+  # (n I - J) / sqrt(n). Centred covariances P S P (P = I - J / n), whose
+  # root annihilates the vector of ones, are held to 1e3 n eps, and so is
+  # that product.
+  distance <- function(y, x) max(Mod(y - x)) / max(Mod(x))
+  path_laplacian <- function(n) {
+    l <- diag(c(1, rep(2, n - 2), 1))
+    l[cbind(1:(n - 1), 2:n)] <- l[cbind(2:n, 1:(n - 1))] <- -1
+    l
+  }
+  path_root <- function(n) {
+    k <- 0:(n - 1)
+    v <- outer(seq_len(n) - 0.5, k, function(j, k) cos(pi * k * j / n))
+    v <- sweep(v, 2, sqrt(colSums(v^2)), "/")
+    v %*% (sqrt(pmax(2 - 2 * cos(pi * k / n), 0)) * t(v))
+  }
+  direct_sum <- function(a, b) {
+    x <- matrix(0, nrow(a) + nrow(b), nrow(a) + nrow(b))
+    x[seq_len(nrow(a)), seq_len(nrow(a))] <- a
+    x[nrow(a) + seq_len(nrow(b)), nrow(a) + seq_len(nrow(b))] <- b
+    x
+  }
+  cases <- list(
+    two_by_two = list(a = rbind(c(9, -6), c(-6, 4)), root = rbind(c(9, -6), c(-6, 4)) / sqrt(13)),
+    non_symmetric = list(a = rbind(c(2, 1), c(6, 3)), root = rbind(c(2, 1), c(6, 3)) / sqrt(5)),
+    two_components = list(a = direct_sum(path_laplacian(4), path_laplacian(7)),
+                          root = direct_sum(path_root(4), path_root(7)))
+  )
+  set.seed(64)
+  for (n in c(2, 3, 4, 5, 10, 25, 50)) {
+    x <- round(rnorm(n), 2)
+    cases[[sprintf("rank_one_%d", n)]] <- list(a = tcrossprod(x), root = tcrossprod(x) / sqrt(sum(x^2)))
+    if (n >= 3) {
+      x[2] <- 0 # a zero row and column, set aside
+      cases[[sprintf("rank_one_zero_entry_%d", n)]] <- list(a = tcrossprod(x), root = tcrossprod(x) / sqrt(sum(x^2)))
+    }
+  }
+  cases$rank_one_3_2_3 <- list(a = tcrossprod(c(3, 2, -3)), root = tcrossprod(c(3, 2, -3)) / sqrt(22))
+  for (n in c(3, 4, 5, 10, 25, 99, 100)) {
+    cases[[sprintf("path_%d", n)]] <- list(a = path_laplacian(n), root = path_root(n))
+    complete <- n * diag(n) - 1
+    cases[[sprintf("complete_%d", n)]] <- list(a = complete, root = complete / sqrt(n))
+  }
+  for (name in names(cases)) {
+    a <- cases[[name]]$a
+    y <- sqrtMatrix(a)
+    bound <- 10 * max(nrow(a), 4) * .Machine$double.eps
+    expect_lte(distance(y, cases[[name]]$root), bound, label = name)
+    expect_lte(max(abs(Im(y))) / max(Mod(y)), bound, label = paste(name, "imaginary part"))
+  }
+  for (n in c(3, 5, 10, 40)) {
+    set.seed(n)
+    s <- cov(matrix(rnorm(4 * n * n), 4 * n) %*% matrix(rnorm(n * n), n))
+    p <- diag(n) - 1 / n
+    centred <- p %*% s %*% p
+    centred <- (centred + t(centred)) / 2
+    e <- eigen(s, symmetric = TRUE)
+    y <- sqrtMatrix(centred)
+    bound <- 1e3 * n * .Machine$double.eps
+    expect_lte(max(Mod(y %*% rep(1, n))) / max(Mod(y)), bound, label = sprintf("centred %d annihilates ones", n))
+    expect_lte(max(abs(Im(y))) / max(Mod(y)), bound, label = sprintf("centred %d imaginary part", n))
+    expect_lte(max(Mod(y %*% y - centred)) / max(abs(centred)), bound, label = sprintf("centred %d", n))
+  }
+})
+
+test_that("a tiny but meaningful eigenvalue keeps its root; one below n eps is zero", {
+  # A = H diag(l) H' / n with H a Sylvester Hadamard matrix is stored exactly,
+  # and so is its root H diag(sqrt(l)) H' / n where the l are powers of 4.
+  # The eigenvalue of the last column is 4^-k of the largest: from 2^-46
+  # (1.4e-14) up, above n eps for every order here, it keeps its root, read
+  # back as h' Y h / n, and the root is within the condition of the square
+  # root there, n eps max(l) / sqrt(min(l)), of the exact one; at 2^-54
+  # (5.6e-17), below n eps, it is rooted as zero.
+  hadamard <- function(n) if (n == 1) matrix(1) else kronecker(matrix(c(1, 1, 1, -1), 2), hadamard(n / 2))
+  for (n in c(2, 4, 8, 16)) {
+    h <- hadamard(n)
+    for (k in c(23, 20, 15, 27)) {
+      l <- c(4^(seq_len(n - 1) %% 2), 4^-k)
+      a <- h %*% (l * t(h)) / n
+      y <- sqrtMatrix(a)
+      kept <- sum(h[, n] * (y %*% h[, n])) / n
+      label <- sprintf("order %d, eigenvalue 4^-%d", n, k)
+      if (4^-k > n * .Machine$double.eps) {
+        expect_equal(Re(kept), 2^-k, tolerance = 0.1, label = label)
+        expect_lte(max(Mod(y - h %*% (sqrt(l) * t(h)) / n)), n * .Machine$double.eps * max(l) / 2^-k, label = label)
+      } else {
+        expect_lte(Mod(kept), 1e-14, label = label)
+      }
+    }
+  }
+})

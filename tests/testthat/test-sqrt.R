@@ -69,6 +69,41 @@ test_that("diagonal matrices are rooted element by element, exactly", {
   expect_identical(console_of(d), "")
 })
 
+test_that("a diagonal over the whole exponent range is rooted as given, bit for bit", {
+  # No scaling step runs first: none can flush its small elements to zero.
+  diagonals <- list(
+    c(1e300, 1e-300), c(1e300, 1e-300, 5e-324), c(2^1000, 2^-600), c(1e308, 1e-160),
+    c(-1e300, 1e-300, -5e-324, 2^-1074, .Machine$double.xmax), c(4^-537, 3, -2^1023)
+  )
+  for (d in diagonals) {
+    expect_identical(sqrtMatrix(diag(d)), diag(sqrt(as.complex(d))), label = paste(format(d), collapse = " "))
+  }
+})
+
+test_that("a covariance whose variances span more than the range keeps its small ones", {
+  # D C D with correlation 0.5 and variances 2^hi and 2^lo: its root is
+  # (A + s I) / t, s = sqrt(det A), t = sqrt(tr A + 2 s), each element to
+  # rounding. Brought to its own scale, the variance 2^lo would be flushed
+  # below the subnormal range; the step goes only as far as keeps it
+  # normal. A span that fits is scaled to its own scale as ever (4^k A, k
+  # for k).
+  covariance <- function(hi, lo) {
+    d <- 2^(c(hi, lo) / 2)
+    d * matrix(c(1, 0.5, 0.5, 1), 2) %*% diag(d)
+  }
+  for (exponents in list(c(1000, -600), c(1020, -1000), c(800, -800), c(600, -400))) {
+    a <- covariance(exponents[1], exponents[2])
+    s <- sqrt(a[1, 1]) * sqrt(a[2, 2]) * sqrt(0.75)
+    root <- (a + s * diag(2)) / sqrt(a[1, 1] + a[2, 2] + 2 * s)
+    y <- sqrtMatrix(a)
+    label <- paste(exponents, collapse = " ")
+    expect_lte(max(abs(Re(y) - root) / root), 4 * .Machine$double.eps, label = label)
+    expect_identical(Im(y), matrix(0, 2, 2), label = label)
+  }
+  fits <- covariance(600, -400)
+  expect_identical(sqrtMatrix(fits * 4^-100), sqrtMatrix(fits) * 2^-100)
+})
+
 test_that("from order 4 a symmetric positive definite matrix has a real root", {
   a <- four_ones()
   r <- sqrtMatrix(a)
