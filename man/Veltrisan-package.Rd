@@ -303,7 +303,7 @@ algorithm I. \emph{SIAM Journal on Matrix Analysis and Applications}, 29(4),
 1322--1342. \doi{10.1137/050639193}
 }
 \seealso{
-[inverseMatrix()], [sqrtMatrix()]
+\code{\link[=inverseMatrix]{inverseMatrix()}}, \code{\link[=sqrtMatrix]{sqrtMatrix()}}
 }
 \author{
 \strong{Maintainer}: Veltrisan Developers \email{maintainers@veltrisan.org}
