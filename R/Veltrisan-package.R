@@ -95,13 +95,17 @@
 #'   units), not by the spread of `D`, whatever the order of the variables
 #'   and the structure of their correlations.
 #' * Where that `S` is not positive definite (a covariance of fewer
-#'   observations than variables, an indefinite matrix), its principal root
-#'   is that of the matrix as stored, complex where an eigenvalue is
-#'   negative: `S` (at orders 2 and 3 the matrix as given) is permuted so that its
-#'   diagonal ascends, rooted by the symmetric route, with LAPACK's `dsyev`
-#'   above order 25, and permuted back (`sqrt(P X P')` is `P sqrt(X) P'`);
-#'   at orders 2 and 3, and where the symmetric route does not answer, the
-#'   diagonal descends instead, as the Schur route needs. A matrix whose
+#'   observations than variables, a pairwise-complete covariance, an
+#'   indefinite matrix), its root is the principal root of the matrix as
+#'   stored, complex exactly where it has a negative eigenvalue (`D H D`
+#'   has the inertia of `H`, however small that eigenvalue is beside the
+#'   largest): `S` (at orders 2 and 3 the matrix as given) is permuted so
+#'   that its diagonal descends, rooted by the Schur route and permuted back
+#'   (`sqrt(P X P')` is `P sqrt(X) P'`). Its residual in each variable's
+#'   units stays within `1e-10` over up to 16 decades of standard
+#'   deviations. A symmetric eigensolver is not used there: it resolves a
+#'   negative eigenvalue only beside the largest, and would give a real
+#'   root of another matrix. A matrix whose
 #'   diagonal spans less than 16 takes `sqrtmat()`'s routes as they are
 #'   (their residual in units stays within `10 * n * .Machine$double.eps`
 #'   there too).
@@ -120,8 +124,11 @@
 #'   and lower the Frobenius norm by 3 or more, the argument is balanced,
 #'   `S^-1 X S` for a diagonal `S` of powers of two; then, where the
 #'   magnitudes of its diagonal and of its off-diagonal row and column norms
-#'   (`sqrt(r[i] c[i])`) both span 16 or more and no diagonal element is
-#'   zero, its diagonal is put in descending order. Where a step was taken
+#'   (`sqrt(r[i] c[i])`) both span 16 or more, its diagonal is put in
+#'   descending order; where a diagonal element is zero, which says nothing
+#'   of its variable's scale, the order is that of the larger of each
+#'   diagonal magnitude and its `sqrt(r[i] c[i])`, so that the order the
+#'   variables come in does not decide the accuracy. Where a step was taken
 #'   the symmetry is decided again on the result (a similarity
 #'   `D S D^-1` of a symmetric `S` balances back to it). The root is
 #'   transformed back (`S sqrt(S^-1 X S) S^-1`), and the scale is chosen on

@@ -108,13 +108,17 @@ root moves when each element of \code{S} moves by one rounding in its own
 units), not by the spread of \code{D}, whatever the order of the variables
 and the structure of their correlations.
 \item Where that \code{S} is not positive definite (a covariance of fewer
-observations than variables, an indefinite matrix), its principal root
-is that of the matrix as stored, complex where an eigenvalue is
-negative: \code{S} (at orders 2 and 3 the matrix as given) is permuted so that its
-diagonal ascends, rooted by the symmetric route, with LAPACK's \code{dsyev}
-above order 25, and permuted back (\verb{sqrt(P X P')} is \verb{P sqrt(X) P'});
-at orders 2 and 3, and where the symmetric route does not answer, the
-diagonal descends instead, as the Schur route needs. A matrix whose
+observations than variables, a pairwise-complete covariance, an
+indefinite matrix), its root is the principal root of the matrix as
+stored, complex exactly where it has a negative eigenvalue (\verb{D H D}
+has the inertia of \code{H}, however small that eigenvalue is beside the
+largest): \code{S} (at orders 2 and 3 the matrix as given) is permuted so
+that its diagonal descends, rooted by the Schur route and permuted back
+(\verb{sqrt(P X P')} is \verb{P sqrt(X) P'}). Its residual in each variable's
+units stays within \code{1e-10} over up to 16 decades of standard
+deviations. A symmetric eigensolver is not used there: it resolves a
+negative eigenvalue only beside the largest, and would give a real
+root of another matrix. A matrix whose
 diagonal spans less than 16 takes \code{sqrtmat()}'s routes as they are
 (their residual in units stays within \code{10 * n * .Machine$double.eps}
 there too).
@@ -133,8 +137,11 @@ LAPACK's \code{dgebal} (scaling only) finds factors that span 16 or more
 and lower the Frobenius norm by 3 or more, the argument is balanced,
 \verb{S^-1 X S} for a diagonal \code{S} of powers of two; then, where the
 magnitudes of its diagonal and of its off-diagonal row and column norms
-(\verb{sqrt(r[i] c[i])}) both span 16 or more and no diagonal element is
-zero, its diagonal is put in descending order. Where a step was taken
+(\verb{sqrt(r[i] c[i])}) both span 16 or more, its diagonal is put in
+descending order; where a diagonal element is zero, which says nothing
+of its variable's scale, the order is that of the larger of each
+diagonal magnitude and its \verb{sqrt(r[i] c[i])}, so that the order the
+variables come in does not decide the accuracy. Where a step was taken
 the symmetry is decided again on the result (a similarity
 \verb{D S D^-1} of a symmetric \code{S} balances back to it). The root is
 transformed back (\verb{S sqrt(S^-1 X S) S^-1}), and the scale is chosen on
@@ -204,8 +211,8 @@ decided in each row's own scale too, and a matrix symmetric at its own
 scale only takes the Schur route without the positive definite guess; a
 graded argument symmetric in its rows' scale is rooted by its Cholesky
 factor and one-sided Jacobi, or, where it is not positive definite,
-ordered by its diagonal and, above order 25, decomposed by \code{dsyev}
-("Units" in \code{?Veltrisan}); and a root that would not be finite is computed again
+ordered by its diagonal and rooted by the Schur route ("Units" in
+\code{?Veltrisan}); and a root that would not be finite is computed again
 with zero over zero taken as zero.
 \item \strong{Parts of very different scale.} Routes are chosen at the scale of the
 largest element ("Scale" in \code{?Veltrisan}) and, where that matters, in each
@@ -222,10 +229,11 @@ variable's units however many decades the standard deviations span
 of the route table says what a precision matrix gets). A graded
 covariance that is
 not positive definite (fewer observations than variables, so that its
-stored form has eigenvalues at or just below zero) gets the principal
-root of the matrix as stored, ordered by its diagonal; its imaginary
-parts, from the eigenvalues just below zero, can be large in the small
-variables' units. A non-symmetric matrix
+stored form has eigenvalues at or just below zero, or pairwise-complete)
+gets the principal root of the matrix as stored, backward stable in each
+variable's units and complex exactly where the matrix has a negative
+eigenvalue ("Units" in \code{?Veltrisan}); its imaginary parts, from the
+eigenvalues just below zero, can be large in the small variables' units. A non-symmetric matrix
 in mixed units, \verb{D B D} or \verb{D B D^-1} for a diagonal \code{D} of powers of two
 over up to 12 decades and a well-conditioned \code{B}, is balanced or ordered
 before the Schur route, and its residual in the units of its rows and

@@ -21,8 +21,12 @@
 // over 4 decades whose factors span 16 by 3.5 or more). The permutation is
 // taken where, in the (balanced) matrix, the magnitudes of the diagonal and
 // the off-diagonal norms sqrt(r_i c_i) (row and column 2-norms without the
-// diagonal) both span 16 or more, and no diagonal element is zero. Every
-// other argument is left as it is, bit for bit.
+// diagonal) both span 16 or more, and orders by the diagonal. A zero on the
+// diagonal says nothing of its variable's scale (D B D with a zero in B's
+// diagonal): there the key is the larger of each diagonal magnitude and its
+// sqrt(r_i c_i), which grows with the variable's scale, so that the order
+// the variables come in does not decide the accuracy. Every other argument
+// is left as it is, bit for bit.
 
 #ifndef VELTRISAN_GRADED_BALANCE_H
 #define VELTRISAN_GRADED_BALANCE_H
@@ -62,19 +66,25 @@ struct GradedBalance {
       scale.swap(factors);
     }
 
-    const arma::vec diagonal = arma::abs(X.diag());
-    if (spans(diagonal)) {
-      arma::mat off = X;
-      off.diag().zeros();
-      const arma::vec rows = arma::sqrt(arma::sum(arma::square(off), 1));
-      const arma::vec couplings = arma::sqrt(rows % arma::sqrt(arma::sum(arma::square(off), 0)).t());
-      off.reset();
-      if (spans(couplings)) {
-        order = arma::stable_sort_index(diagonal, "descend");
+    arma::vec key = arma::abs(X.diag());
+    const bool zero_on_diagonal = arma::any(key == 0.0);
+    if (zero_on_diagonal || spans(key)) {
+      const arma::vec couplings = off_diagonal_couplings(X);
+      if (zero_on_diagonal) key = arma::max(key, couplings);
+      if (spans(key) && spans(couplings)) {
+        order = arma::stable_sort_index(key, "descend");
         X = X(order, order);
       }
     }
     return !scale.is_empty() || !order.is_empty();
+  }
+
+  // sqrt(r_i c_i), the row and column 2-norms of X without its diagonal.
+  static arma::vec off_diagonal_couplings(const arma::mat& X) {
+    arma::mat off = X;
+    off.diag().zeros();
+    const arma::vec rows = arma::sqrt(arma::sum(arma::square(off), 1));
+    return arma::sqrt(rows % arma::sqrt(arma::sum(arma::square(off), 0)).t());
   }
 
   // The root of the argument from the root of the transformed X.

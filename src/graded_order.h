@@ -12,28 +12,20 @@
 //
 // Where the matrix is not positive definite (a covariance of fewer
 // observations than variables, whose stored form has eigenvalues at or
-// just below zero, or an indefinite matrix), the matrix as stored has a
-// principal root, complex where an eigenvalue is negative, and the routes
-// here take it, permuted symmetrically (exactly: sqrt(P X P') =
-// P sqrt(X) P') to keep the small variables as far as an orthogonal
-// reduction can. dsyevd's reduction to tridiagonal form starts from the
-// last column and keeps the small variables when the diagonal grows down
-// the matrix; above order 25 it solves the tridiagonal problem by divide
-// and conquer, which loses them at strong grading whatever the order,
-// where dsyev's QR iteration does not. The Schur route's reduction starts
-// from the first column and prefers the opposite order. So:
-// - orders 2 and 3, which take the Schur route and read both triangles:
-//   the matrix as given, its diagonal in descending order;
-// - from order 4, the matrix that its upper triangle defines, the one
-//   sqrtmat()'s symmetric route reads: where sqrtmat()'s positive definite
-//   guess passes, the symmetric route on the diagonal in ascending order,
-//   with sqrtmat()'s solver dsyevd up to order 25 and dsyev (QR iteration)
-//   above, the root formed as that route forms it and the eigenvectors'
-//   rows permuted back before the product;
-// - where the guess fails, the decomposition fails or an eigenvalue is at
-//   or below zero: sqrtmat() on the diagonal in descending order, which its
-//   Schur route needs (its symmetric route, tried again there, drops the
-//   matrix again).
+// just below zero, a pairwise-complete covariance, or an indefinite
+// matrix), the matrix as stored has a principal root, complex where an
+// eigenvalue is negative; `D H D` has the inertia of `H` (Sylvester), so
+// a negative eigenvalue of the correlations is one of the matrix, however
+// small beside its largest. A symmetric eigensolver resolves eigenvalues
+// only normwise: a negative one below eps times the norm comes back
+// positive, and V sqrt(L) V' is then a real root of another matrix, off by
+// O(1) in the small variables' units. The Schur route on the diagonal in
+// descending order keeps the small variables (its reduction starts from
+// the first column) and is backward stable in their units, complex where
+// the matrix has a negative eigenvalue. So that is the route here, at
+// every order: orders 2 and 3 on the matrix as given (both triangles, as
+// the Schur route reads them there), from order 4 on the matrix that its
+// upper triangle defines, the one the graded and symmetric routes read.
 // Every other argument is left to the routes as it is (root_route.h).
 
 #ifndef VELTRISAN_GRADED_ORDER_H
@@ -70,15 +62,6 @@ inline bool graded(const arma::mat& X) {
   return false;
 }
 
-// Moves the rows of each column of V so that row i becomes row from[i].
-inline void permute_rows(arma::mat& V, const arma::uvec& from) {
-  arma::vec column(V.n_rows);
-  for (arma::uword j = 0; j < V.n_cols; ++j) {
-    column = V.col(j);
-    for (arma::uword i = 0; i < V.n_rows; ++i) V(i, j) = column(from(i));
-  }
-}
-
 // The inverse of the permutation p: inverse(p(i)) = i.
 inline arma::uvec inverse_permutation(const arma::uvec& p) {
   arma::uvec inverse(p.n_elem);
@@ -86,40 +69,21 @@ inline arma::uvec inverse_permutation(const arma::uvec& p) {
   return inverse;
 }
 
-// sqrtmat() of X(order, order), near-zero eigenvalues taken as zero
-// (zero_eigenvalues.h), permuted back.
-inline arma::cx_mat permuted_sqrtmat(const arma::mat& X, const arma::uvec& order) {
+// The Schur route's root of X(order, order) (zero_eigenvalues.h), permuted
+// back.
+inline arma::cx_mat permuted_schur_root(const arma::mat& X, const arma::uvec& order) {
   const arma::uvec back = inverse_permutation(order);
-  arma::cx_mat root = sqrtmat_zero_aware(X(order, order));
+  arma::cx_mat root = schur_root(X(order, order));
   if (!root.is_empty()) root = root(back, back);
   return root;
 }
 
 // The root of a graded() argument that cholesky_jacobi_root() does not
-// answer. From order 4 X's lower triangle is overwritten by its upper one.
+// answer: the Schur route on the diagonal in descending order. From order 4
+// X's lower triangle is overwritten by its upper one.
 inline arma::cx_mat ordered_root(arma::mat& X) {
-  const arma::uword n = X.n_rows;
-  if (n >= 4) X = arma::symmatu(X);
-  const arma::uvec ascending = arma::stable_sort_index(X.diag(), "ascend");
-  const arma::uvec descending = arma::reverse(ascending);
-  if (n < 4) return permuted_sqrtmat(X, descending);
-
-  // The symmetric route, as sqrtmat() takes it, on the ascending order.
-  if (arma::sym_helper::guess_sympd(X)) {
-    const bool permuted = arma::any(ascending != arma::regspace<arma::uvec>(0, n - 1));
-    arma::vec eigval;
-    arma::mat eigvec;
-    const bool decomposed = permuted ? arma::eig_sym(eigval, eigvec, X(ascending, ascending), n > 25 ? "std" : "dc")
-                                     : arma::eig_sym(eigval, eigvec, X, n > 25 ? "std" : "dc");
-    if (decomposed && arma::all(eigval > 0.0)) {
-      eigval = arma::sqrt(eigval);
-      if (permuted) permute_rows(eigvec, inverse_permutation(ascending));
-      return arma::conv_to<arma::cx_mat>::from(eigvec * arma::diagmat(eigval) * eigvec.t());
-    }
-  }
-  // Otherwise the Schur route, which keeps the small variables in
-  // descending order.
-  return permuted_sqrtmat(X, descending);
+  if (X.n_rows >= 4) X = arma::symmatu(X);
+  return permuted_schur_root(X, arma::reverse(arma::stable_sort_index(X.diag(), "ascend")));
 }
 
 } // namespace veltrisan

@@ -247,3 +247,32 @@ lu_magnitudes <- function(a) {
   lu <- abs(l) %*% abs(u)
   lu[order(rows), ]
 }
+
+# Graded symmetric matrices that are not positive definite, each with
+# standard deviations 10^seq(0, -decades) in random order:
+# - "indefinite": outer(sd, sd) * H for H with a unit diagonal and
+#   off-diagonal elements uniform on (-0.9, 0.9), most of them indefinite
+#   (the inertia of H is that of the matrix);
+# - "few": cov() of `n %/% 2` observations of n variables, semidefinite
+#   with eigenvalues at or just below zero as stored;
+# - "pairwise": cov(use = "pairwise.complete.obs") of 20 observations, a
+#   third of the values missing, often indefinite.
+not_positive_definite <- function(kind, n, decades, seed) {
+  set.seed(seed)
+  sd <- sample(10^seq(0, -decades, length.out = n))
+  switch(kind,
+    indefinite = {
+      h <- matrix(runif(n * n, -0.9, 0.9), n)
+      h <- (h + t(h)) / 2
+      diag(h) <- 1
+      outer(sd, sd) * h
+    },
+    few = stats::cov(matrix(rnorm(n * max(n %/% 2, 2)), max(n %/% 2, 2)) %*% diag(sd, n)),
+    pairwise = {
+      x <- matrix(rnorm(20 * n), 20) %*% diag(sd, n)
+      x[sample(length(x), length(x) %/% 3)] <- NA
+      stats::cov(x, use = "pairwise.complete.obs")
+    },
+    stop("unknown kind ", kind)
+  )
+}

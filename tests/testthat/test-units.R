@@ -128,6 +128,75 @@ test_that("a graded covariance that is not positive definite gets the root of th
   }
 })
 
+test_that("a graded matrix that is not positive definite gets its root in its units, complex where it must be", {
+  # Indefinite D H D, covariances of fewer observations than variables and
+  # pairwise-complete covariances (not_positive_definite()), orders 2 to 30
+  # over 4 to 16 decades of standard deviations in random order: the
+  # residual in units within 1e-10, and the root complex exactly where H
+  # has a negative eigenvalue (D H D has H's inertia), real where H is
+  # positive definite.
+  cells <- expand.grid(seed = 1:4, decades = c(4, 8, 12, 16), n = c(2, 3, 4, 5, 8, 12, 20, 30),
+                       kind = c("indefinite", "few", "pairwise"), stringsAsFactors = FALSE)
+  cells <- cells[cells$kind == "indefinite" | cells$n >= 4, ]
+  cells$residual <- NA_real_
+  cells$negative <- NA
+  cells$complex <- NA
+  for (k in seq_len(nrow(cells))) {
+    x <- with(cells[k, ], not_positive_definite(kind, n, decades, seed))
+    y <- sqrtMatrix(x)
+    cells$residual[k] <- residual_in_units(y, x)
+    cells$complex[k] <- any(Im(y) != 0)
+    if (cells$kind[k] == "indefinite") {
+      cells$negative[k] <- any(eigen(stats::cov2cor(x), symmetric = TRUE, only.values = TRUE)$values < 0)
+    }
+  }
+  # Both sides of the inertia are in the table.
+  expect_setequal(cells$negative[!is.na(cells$negative)], c(TRUE, FALSE))
+  worse <- cells[!(cells$residual <= 1e-10) | (!is.na(cells$negative) & cells$negative != cells$complex), ]
+  expect_identical(nrow(worse), 0L, label = paste(capture.output(print(worse)), collapse = "\n"))
+  # The graded symmetric matrices of the report: an indefinite D H D over
+  # 12 decades and 3 observations of 5 variables over 12 decades.
+  h <- matrix(c(1, .5, -.9, -.5, .5, 1, .5, -.9, -.9, .5, 1, -.9, -.5, -.9, -.9, 1), 4)
+  d <- 10^-(0:3 * 4)
+  x <- d * h %*% diag(d)
+  expect_lte(residual_in_units(sqrtMatrix(x), x), 10 * 4 * .Machine$double.eps)
+  expect_true(any(Im(sqrtMatrix(x)) != 0))
+  set.seed(11)
+  x <- stats::cov(matrix(rnorm(15), 3) %*% diag(10^-(0:4 * 3)))
+  expect_lte(residual_in_units(sqrtMatrix(x), x), 10 * 5 * .Machine$double.eps)
+})
+
+test_that("a graded non-symmetric matrix with zeros on its diagonal is ordered by its scales", {
+  # D B D and D B D^-1, B with zeros on its diagonal, in both orders of the
+  # variables: max |(Y Y - A) / w| / max |B| within the 1e-10 of the graded
+  # promise, w the scaling pattern.
+  b <- rbind(c(4, 0, 2, 1), c(2, 0, -2, -2), c(2, 2, 6, 1), c(0, 3, 1, 4))
+  set.seed(63)
+  bs <- list(report = b)
+  for (n in c(5, 10, 20)) {
+    r <- matrix(rnorm(n * n), n) + n * diag(n)
+    diag(r)[sample(n, n %/% 3)] <- 0
+    bs[[sprintf("random_%d", n)]] <- r
+  }
+  for (name in names(bs)) {
+    b <- bs[[name]]
+    n <- nrow(b)
+    for (decades in c(4, 8, 12)) {
+      d <- 2^round(-seq(0, decades * log2(10), length.out = n))
+      for (reversed in c(FALSE, TRUE)) {
+        p <- if (reversed) rev(seq_len(n)) else seq_len(n)
+        for (kind in c("D B D", "D B D^-1")) {
+          w <- if (kind == "D B D") outer(d, d) else outer(d, 1 / d)
+          a <- (b * w)[p, p]
+          y <- sqrtMatrix(a)
+          label <- sprintf("%s, %s over %d decades%s", name, kind, decades, if (reversed) ", reversed" else "")
+          expect_lte(max(Mod((y %*% y - a) / w[p, p])) / max(abs(b)), 1e-10, label = label)
+        }
+      }
+    }
+  }
+})
+
 test_that("a small block symmetric only at the matrix's own scale takes the Schur route", {
   # The block's root is as accurate in its own scale as the Schur route
   # makes it, and agrees with the root of the block alone, which no test
