@@ -1,5 +1,5 @@
-# The covariances whose roots tests/testthat/fixtures/root-references.csv
-# holds, one element a line: case,n,i,j,a (a to 17 significant digits,
+# The graded symmetric matrices whose roots
+# tests/testthat/fixtures/root-references.csv holds, one element a line: case,n,i,j,a (a to 17 significant digits,
 # which reads back to the same double). tools/root-references.py runs it
 # and adds each root to high precision.
 # Usage: Rscript tools/root-references.R > matrices.csv
@@ -17,6 +17,13 @@ for (n in c(4, 6, 10)) {
   }
   cases[[sprintf("ar_0.9_%d_D12_diag", n)]] <- structured_covariance("ar_0.9", n, 12, seed = n, build = "diag")
 }
+# Graded matrices that are not positive definite: the principal root of
+# the matrix as stored, complex where an eigenvalue is negative.
+for (kind in c("indefinite", "few", "pairwise")) {
+  for (n in c(4, 6)) cases[[sprintf("%s_%d_D12", kind, n)]] <- not_positive_definite(kind, n, 12, seed = n)
+}
+h <- matrix(c(1, .5, -.9, -.5, .5, 1, .5, -.9, -.9, .5, 1, -.9, -.5, -.9, -.9, 1), 4)
+cases$indefinite_report_4_D12 <- 10^-(0:3 * 4) * h %*% diag(10^-(0:3 * 4))
 sets <- list(state.x77 = state.x77, LifeCycleSavings = LifeCycleSavings, mtcars = mtcars, quakes = quakes)
 for (name in names(sets)) {
   s <- stats::cov(sets[[name]])

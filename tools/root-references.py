@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
-"""Roots of graded covariances to high precision, for the suite.
+"""Roots of graded symmetric matrices to high precision, for the suite.
 
 Runs tools/root-references.R for the matrices (their doubles exactly),
-computes each principal root X with mpmath at 100 digits, and its
+computes each principal root X with mpmath at 100 digits (complex where
+an eigenvalue is negative), and its
 condition in units: how far X moves, in units of eps and in each
 element's own units, max |dX[i, j]| / sqrt(X[i, i] X[j, j]), when each
 element of A moves by one rounding in its own units, |dA[k, l]| <=
-eps sqrt(A[k, k] A[l, l]). With A = Q diag(mu^2) Q', the derivative of
+eps sqrt(|A[k, k] A[l, l]|). With A = Q diag(mu^2) Q', the derivative of
 the root is dX[i, j] = sum over k, l of G[k, l] dA[k, l], where
 G = Q (Q[i, a] Q[j, b] / (mu[a] + mu[b])) Q', so that condition is
-max over i, j of sum |G[k, l]| sqrt(A[k, k] A[l, l]) / sqrt(X[i, i] X[j, j]).
+max over i, j of sum |G[k, l]| sqrt(|A[k, k] A[l, l]|) / sqrt(|X[i, i] X[j, j]|).
 
 Writes tests/testthat/fixtures/root-references.csv: case, n, kappa, i, j,
-a, root (the root rounded to the nearest double, 17 digits).
+a, root and root_im (the root's real and imaginary parts, each rounded to
+the nearest double).
 Usage: python3 tools/root-references.py
 """
 import csv
@@ -47,11 +49,12 @@ def root_and_kappa(n, elements):
         for j in range(i):
             a[i, j] = a[j, i]
     mu, q = mpmath.eigsy(a)
-    if min(mu) <= 0:
-        raise SystemExit("not positive definite")
-    mu = [mpmath.sqrt(m) for m in mu]
+    if min(abs(m) for m in mu) == 0:
+        raise SystemExit("singular: no condition")
+    # A negative eigenvalue's root is i sqrt(|mu|), on the principal branch.
+    mu = [mpmath.sqrt(mpmath.mpc(m)) for m in mu]
     x = q * mpmath.diag(mu) * q.T
-    w = [mpmath.sqrt(a[k, k]) for k in range(n)]
+    w = [mpmath.sqrt(abs(a[k, k])) for k in range(n)]
     kappa = mpmath.mpf(0)
     for i in range(n):
         for j in range(n):
@@ -61,7 +64,7 @@ def root_and_kappa(n, elements):
                     m[p, r] = q[i, p] * q[j, r] / (mu[p] + mu[r])
             g = q * m * q.T
             total = mpmath.fsum(abs(g[k, l]) * w[k] * w[l] for k in range(n) for l in range(n))
-            kappa = max(kappa, total / mpmath.sqrt(x[i, i] * x[j, j]))
+            kappa = max(kappa, total / mpmath.sqrt(abs(x[i, i] * x[j, j])))
     return x, kappa
 
 
@@ -72,11 +75,12 @@ def main():
         print(f"{case}: n = {n}, kappa = {float(kappa):.3g}", file=sys.stderr)
         for j in range(n):
             for i in range(n):
-                rows.append([case, n, f"{float(kappa):.4g}", i + 1, j + 1, elements[(i, j)], repr(float(x[i, j]))])
+                z = complex(x[i, j])
+                rows.append([case, n, f"{float(kappa):.4g}", i + 1, j + 1, elements[(i, j)], repr(z.real), repr(z.imag)])
     os.makedirs(os.path.dirname(OUTPUT), exist_ok=True)
     with open(OUTPUT, "w", newline="") as f:
         out = csv.writer(f, lineterminator="\n")
-        out.writerow(["case", "n", "kappa", "i", "j", "a", "root"])
+        out.writerow(["case", "n", "kappa", "i", "j", "a", "root", "root_im"])
         out.writerows(rows)
 
 

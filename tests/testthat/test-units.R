@@ -98,18 +98,23 @@ test_that("the root of a structured covariance is backward stable in each variab
   expect_identical(nrow(worse), 0L, label = paste(capture.output(print(worse)), collapse = "\n"))
 })
 
-test_that("the root of a covariance is as accurate as its data allows", {
+test_that("the root of a graded symmetric matrix is as accurate as its data allows", {
   # Against roots computed to 100 digits (tools/root-references.py): the
   # forward error in each variable's units is within 10 max(n, kappa) eps,
   # kappa the root's condition in those units (how far it moves, in eps,
   # when each element moves by one rounding in its own units).
+  # A matrix that is not positive definite has a complex principal root;
+  # where an eigenvalue is negative, its root is +i or -i times sqrt(|mu|)
+  # as the sign of a zero that LAPACK computes falls ("What the routes do
+  # not promise"), so the nearer of the reference and its conjugate counts.
   references <- utils::read.csv(test_path("fixtures", "root-references.csv"), stringsAsFactors = FALSE)
   for (case in unique(references$case)) {
     ref <- references[references$case == case, ]
     n <- ref$n[1]
-    x <- matrix(ref$root, n)
+    x <- matrix(complex(real = ref$root, imaginary = ref$root_im), n)
     y <- sqrtMatrix(matrix(ref$a, n))
-    error <- max(Mod(y - x) / sqrt(outer(diag(x), diag(x))))
+    units <- sqrt(Mod(outer(diag(x), diag(x))))
+    error <- min(max(Mod(y - x) / units), max(Mod(y - Conj(x)) / units))
     expect_lte(error, 10 * max(n, ref$kappa[1]) * .Machine$double.eps, label = case)
   }
 })
