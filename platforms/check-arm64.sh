@@ -100,12 +100,17 @@ so=$work/lib/Veltrisan/libs/Veltrisan.so
 readelf -h "$so" | grep -q 'Machine:.*AArch64' || fail "$so is not an arm64 object"
 echo "=== installed in $((SECONDS - t1)) s ==="
 
-# The suite's platform line says what emulates the processor.
+# The suite's platform line says what emulates the processor. An emulated
+# process runs on one core: the suite's files run in forked children, one
+# per core (VELTRISAN_TEST_JOBS, tools/run-tests.R). Every test runs here as
+# natively; none depends on the host's timing.
 emulator=$(qemu-aarch64-static --version | head -n 1 | sed 's/ version / /; s/ (.*//')
+jobs=$(nproc)
 for step in "Rscript tools/run-examples.R" "Rscript platforms/closed-forms.R" "Rscript tools/run-tests.R"; do
   t1=$SECONDS
   echo "=== arm64: $step ==="
-  inside sh -c "cd $inwork && R_LIBS=$inwork/lib VELTRISAN_EMULATOR='$emulator' $step" || fail "'$step' failed on arm64"
+  inside sh -c "cd $inwork && R_LIBS=$inwork/lib VELTRISAN_EMULATOR='$emulator' VELTRISAN_TEST_JOBS=$jobs $step" ||
+    fail "'$step' failed on arm64"
   echo "=== arm64: $step took $((SECONDS - t1)) s ==="
 done
 rm -rf "$work" "$work.install.log"

@@ -81,6 +81,31 @@ for (n in c(10, 100)) {
   args[[sprintf("sqrt_constant_variables_%d", n)]] <- list(sqrtMatrix, s)
 }
 args$sqrt_blocks_6 <- list(sqrtMatrix, kronecker(diag(c(1, 2)), matrix(1, 3, 3)))
+# One eigenvalue zero to rounding (a rank-one 2 x 2, a path graph's
+# Laplacian, a centred covariance), a positive definite matrix with a tiny
+# but meaningful eigenvalue, diagonals over the whole exponent range, graded
+# matrices that are not positive definite and non-symmetric ones with zeros
+# on their diagonal.
+args$sqrt_rank_one_2 <- list(sqrtMatrix, rbind(c(9, -6), c(-6, 4)))
+for (n in c(10, 100)) {
+  l <- diag(c(1, rep(2, n - 2), 1))
+  l[cbind(1:(n - 1), 2:n)] <- l[cbind(2:n, 1:(n - 1))] <- -1
+  args[[sprintf("sqrt_path_laplacian_%d", n)]] <- list(sqrtMatrix, l)
+  p <- diag(n) - 1 / n
+  centred <- p %*% graded_covariance(n, 0, seed = n) %*% p
+  args[[sprintf("sqrt_centred_%d", n)]] <- list(sqrtMatrix, (centred + t(centred)) / 2)
+}
+h <- kronecker(matrix(c(1, 1, 1, -1), 2), matrix(c(1, 1, 1, -1), 2))
+args$sqrt_tiny_eigenvalue_4 <- list(sqrtMatrix, h %*% (c(4, 1, 4, 2^-46) * t(h)) / 4)
+args$sqrt_diag_wide <- list(sqrtMatrix, diag(c(1e300, 1e-300, 5e-324, -2^1000, 2^-600)))
+for (kind in c("indefinite", "few", "pairwise")) {
+  for (n in c(5, 30)) {
+    args[[sprintf("sqrt_%s_%d_D12", kind, n)]] <- list(sqrtMatrix, not_positive_definite(kind, n, 12, seed = n))
+  }
+}
+b <- rbind(c(4, 0, 2, 1), c(2, 0, -2, -2), c(2, 2, 6, 1), c(0, 3, 1, 4))
+d <- 2^c(-40, -27, -13, 0)
+args$sqrt_zero_diagonal_4 <- list(sqrtMatrix, d * b %*% diag(d))
 digest <- function(x) {
   path <- tempfile()
   writeBin(as.vector(x), path)
