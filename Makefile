@@ -46,10 +46,10 @@ install-tarball: deps deps-check ## build the tarball with its vignettes and ins
 	cd build/tarball && $(R) CMD build --no-manual "$(CURDIR)"
 	$(R) CMD INSTALL build/tarball/Veltrisan_*.tar.gz
 
-readme: deps deps-check ## knit README.Rmd into README.md against a build of the checkout in a temporary library (its figures come from bench/results/)
+readme: deps deps-check deps-bench ## knit README.Rmd into README.md against a build of the checkout in a temporary library (its figures come from bench/results/)
 	bash tools/with-build.sh $(RSCRIPT) tools/readme.R
 
-check-generated: deps deps-check ## the committed Rcpp glue, help pages and README.md are up to date
+check-generated: deps deps-check deps-bench ## the committed Rcpp glue, help pages and README.md are up to date, and README.md's tables agree
 	bash tools/check-generated.sh
 
 check-links: ## [ci] every relative link of README.md names a file; its versions are DESCRIPTION's

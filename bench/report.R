@@ -225,8 +225,11 @@ for (routine in names(ratio_panels)) {
 # the AR(1) and the cov() of graded data each drawn (filled and open points),
 # up to n = 4000 where DIR/graded-scaling/ holds a run of bench/graded-scaling.sh.
 if (nrow(graded) > 0) {
-  png(file.path(figures, "graded-price.png"), width = 1800, height = 620, res = 110)
-  par(mfrow = c(1, length(configs)), mar = c(4.5, 4.5, 3, 1), oma = c(3, 0, 2, 0))
+  # 1000 pixels wide at 100 pixels an inch: every text at 11 points or
+  # more where a page shows the figure at its own size.
+  png(file.path(figures, "graded-price.png"), width = 1000, height = 560, res = 100, pointsize = 12)
+  par(mfrow = c(1, length(configs)), mar = c(4.5, 4.5, 3, 0.5), oma = c(5.5, 0, 2.5, 0))
+  par(cex = 1) # mfrow shrinks text to 0.83 otherwise
   style <- method_style(c("Veltrisan", "eigen()", "expm::sqrtm"))
   style$label <- c("Veltrisan (graded route)", "the root from eigen()", "expm::sqrtm")
   kinds <- c(`graded AR(1)` = 19, `graded covariance` = 1)
@@ -250,10 +253,10 @@ if (nrow(graded) > 0) {
   }
   par(fig = c(0, 1, 0, 1), oma = c(0, 0, 0, 0), mar = c(0, 0, 0, 0), new = TRUE)
   plot.new()
-  legend("bottom", legend = c(style$label, "AR(1) of 0.9", "cov() of graded data"), horiz = TRUE,
-         bty = "n", cex = 0.9, col = c(style$col, "grey30", "grey30"), lty = c(style$lty, NA, NA),
+  legend("bottom", legend = c(style$label, "AR(1) of 0.9", "cov() of graded data"), ncol = 2,
+         bty = "n", col = c(style$col, "grey30", "grey30"), lty = c(style$lty, NA, NA),
          pch = c(NA, NA, NA, kinds), lwd = 2)
-  mtext("Square root of a covariance over 8 decades: seconds per call", side = 3, line = -1.5, cex = 1.2)
+  mtext("Root of a covariance over 8 decades: seconds per call", side = 3, line = -1.8, cex = 1.1)
   invisible(dev.off())
 }
 cat("report:", file.path(dir, "README.md"), "and plots in", figures, "\n")

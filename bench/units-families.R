@@ -5,6 +5,6 @@
 symmetric_families <- c(
   covariance = "cov() of graded data",
   correlations = "diag(sd) %*% R %*% diag(sd)",
-  precision = "solve() of a graded covariance",
+  precision = "precision matrix, solve(S)",
   ar1 = "AR(1) of 0.9, outer(sd, sd) * H"
 )

@@ -19,16 +19,24 @@ style <- data.frame(method = names(methods), col = c("#000000", "#E69F00", "#007
                     pch = c(19, 17, 15), stringsAsFactors = FALSE)
 eps <- .Machine$double.eps
 bound <- 10 * 100 * eps
-png(figure, width = 1800, height = 560, res = 110)
-par(mfrow = c(1, length(families)), mar = c(4.5, 4.5, 3, 1), oma = c(3, 0, 2, 0))
+# 1000 pixels wide at 100 pixels an inch: every text at 11 points or more
+# where a page shows the figure at its own size. The precision matrices
+# from solve() are held to their own bound, 1e-10 (the route table).
+bounds <- c(precision = 1e-10)
+png(figure, width = 1000, height = 820, res = 100, pointsize = 12)
+par(mfrow = c(2, ceiling(length(families) / 2)), mar = c(4.5, 4.5, 3, 1), oma = c(6, 0, 2.5, 0))
+par(cex = 1) # mfrow shrinks text to 0.83 otherwise
 ylim <- range(c(worst$worst, eps, 1), na.rm = TRUE)
 for (family in names(families)) {
   plot(range(worst$decades), ylim, log = "y", type = "n", xlab = "decades the standard deviations span",
-       main = families[[family]], cex.main = 0.95, ylab = if (family == names(families)[1]) "worst residual in units" else "",
-       xaxt = "n")
+       main = families[[family]], cex.main = 1, ylab = "worst residual in units", xaxt = "n")
   axis(1, at = sort(unique(worst$decades)))
   abline(h = 1, col = "grey50", lty = 2)
-  abline(h = bound, col = "#CC79A7", lwd = 2)
+  own <- if (family %in% names(bounds)) bounds[[family]] else bound
+  abline(h = own, col = "#CC79A7", lwd = 2)
+  if (family %in% names(bounds)) {
+    text(min(worst$decades), own, sprintf("its bound, %g", own), adj = c(0, -0.4), col = "#CC79A7")
+  }
   for (i in rev(seq_len(nrow(style)))) {
     s <- worst[worst$family == family & worst$method == style$method[i], ]
     s <- s[order(s$decades), ]
@@ -38,10 +46,10 @@ for (family in names(families)) {
 }
 par(fig = c(0, 1, 0, 1), oma = c(0, 0, 0, 0), mar = c(0, 0, 0, 0), new = TRUE)
 plot.new()
-legend("bottom", legend = c(unname(methods), "promised bound, 10 n eps at n = 100", "1: every digit lost"),
-       horiz = TRUE, bty = "n", cex = 0.85, col = c(style$col, "#CC79A7", "grey50"),
+legend("bottom", legend = c(unname(methods), "promised bound (10 n eps at n = 100)", "1: every digit lost"),
+       ncol = 2, bty = "n", col = c(style$col, "#CC79A7", "grey50"),
        lty = c(style$lty, 1, 2), pch = c(style$pch, NA, NA), lwd = 2)
-mtext(sprintf("Square root of a covariance: max |(Y Y - S)[i, j]| / sqrt(S[i, i] S[j, j]), worst over orders 4 to 100 and %d seeds",
-              max(u$seeds)), side = 3, line = -1.5, cex = 1.05)
+mtext(sprintf("Root of a covariance: worst max |Y Y - S| / sqrt(S[i, i] S[j, j]), orders 4 to 100, %d seeds",
+              max(u$seeds)), side = 3, line = -1.8, cex = 1.1)
 invisible(dev.off())
 cat("units-plot:", figure, "\n")

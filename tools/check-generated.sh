@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fails when regenerating the Rcpp glue, the roxygen2 output, README.md
 # (knitted from README.Rmd) or cran-comments.md's environments (written from
-# platforms/ci-record.csv) would change anything that is committed.
+# platforms/ci-record.csv) would change anything that is committed, and
+# when README.md's tables disagree on who is faster where
+# (tools/check-readme-claims.R).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tmp=$(mktemp -d)
@@ -20,6 +22,7 @@ done
 # sources, whatever is installed.
 bash tools/with-build.sh --from "$tmp/Veltrisan" Rscript tools/readme.R "$tmp/README.md" >/dev/null
 diff README.md "$tmp/README.md" || changed=1
+Rscript tools/check-readme-claims.R README.md || changed=1
 Rscript tools/platforms-record.R check || changed=1
 if [ "$changed" -ne 0 ]; then
   echo "generated files are out of date: run 'make document', 'make readme' or 'make platforms-record', and commit" >&2
