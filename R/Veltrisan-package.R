@@ -16,7 +16,8 @@
 #' Both take one matrix of type double, integer, logical, complex or raw
 #' (the last four coerced to double by R, with R's own warnings) and return a
 #' new matrix whose only attribute is an integer `dim`. The argument is never
-#' modified, and R's random-number state is kept in step on every call.
+#' modified, and every call leaves R's random-number state (`.Random.seed`)
+#' as it was: the package draws no random numbers.
 #' Objects of the 'Matrix' package and data frames have no `dim` attribute
 #' and are refused with `Not a matrix.`; pass `as.matrix(x)`.
 #'
@@ -132,8 +133,9 @@
 #'   the symmetry is decided again on the result (a similarity
 #'   `D S D^-1` of a symmetric `S` balances back to it). The root is
 #'   transformed back (`S sqrt(S^-1 X S) S^-1`), and the scale is chosen on
-#'   the balanced matrix. `rnorm()`, `runif()` and Markov matrices are left
-#'   alone.
+#'   the balanced matrix. Matrices of `rnorm()` or `runif()` elements and
+#'   transition (Markov) matrices are neither balanced nor reordered: they
+#'   take the Schur route as given.
 #'
 #' @section What the routes do not promise:
 #' These hold for both routines; the help pages of each and the Routes

@@ -31,12 +31,14 @@
 #'
 #' @section Routes:
 #' The first route below that applies and accepts the matrix is taken; it
-#' decides the last bits of the result.
+#' decides the last bits of the result (the Routes vignette,
+#' `vignette("routes", package = "Veltrisan")`, gives each route's exact
+#' test and the LAPACK calls behind it):
 #'
 #' ```{r, echo = FALSE, results = "asis"}
 #' routes <- utils::read.csv("inst/routes.csv", fileEncoding = "UTF-8")
 #' routes <- routes[routes$routine == "inverse", ]
-#' cat(sprintf("%d. %s: %s; %s.", seq_len(nrow(routes)), routes$applies, routes$formed_by, routes$promise), sep = "\n")
+#' cat(sprintf("%d. %s", seq_len(nrow(routes)), routes$gets), sep = "\n")
 #' ```
 #'
 #' "Scale" in [Veltrisan-package] says what "at the matrix's own scale"

@@ -36,9 +36,16 @@
 #'
 #' @details
 #' Chaining: `Y` is complex, and both routines take only real matrices, so
-#' pass `Re(Y)` on once `all(Im(Y) == 0)`: `inverseMatrix(Re(Y))` is the
+#' pass `Re(Y)` on once `Y` is real: exactly (`all(Im(Y) == 0)`) where the
+#' list above says so, and to rounding elsewhere, where the Schur route
+#' leaves imaginary parts of a few roundings (a covariance of fewer
+#' observations than variables, a transition matrix):
+#' `max(abs(Im(Y))) <= 100 * nrow(Y) * .Machine$double.eps * max(Mod(Y))`,
+#' say. `inverseMatrix(Re(Y))` is the
 #' inverse square root of a covariance, the whitening matrix `S^(-1/2)`,
-#' and `sqrtMatrix(Re(Y))` its fourth root. Passing `Y` itself drops its
+#' though the root of the precision matrix, `sqrtMatrix(chol2inv(chol(S)))`,
+#' is the more accurate whitening matrix; `sqrtMatrix(Re(Y))` is the fourth
+#' root. Passing `Y` itself drops its
 #' imaginary parts with R's warning, and gives a wrong answer where they
 #' are not zero.
 #'
@@ -46,12 +53,14 @@
 #' `dimnames(Y) <- dimnames(X)`.
 #'
 #' @section Routes:
-#' The first route that applies is taken:
+#' The first route that applies is taken (the Routes vignette,
+#' `vignette("routes", package = "Veltrisan")`, gives each route's exact
+#' test and the LAPACK calls behind it):
 #'
 #' ```{r, echo = FALSE, results = "asis"}
 #' routes <- utils::read.csv("inst/routes.csv", fileEncoding = "UTF-8")
 #' routes <- routes[routes$routine == "sqrt", ]
-#' cat(sprintf("%d. %s: %s; %s.", seq_len(nrow(routes)), routes$applies, routes$formed_by, routes$promise), sep = "\n")
+#' cat(sprintf("%d. %s", seq_len(nrow(routes)), routes$gets), sep = "\n")
 #' ```
 #'
 #' "Scale" in [Veltrisan-package] says what "at the matrix's own scale"
@@ -117,11 +126,23 @@
 #' @examples
 #' sqrtMatrix(diag(c(4, -9, 0)))   # diag(2+0i, 0+3i, 0+0i), exactly
 #'
-#' # The inverse square root of a covariance (whitening), names put back
+#' # Whitening: the inverse square root of a covariance, S^(-1/2), most
+#' # accurately as the root of the precision matrix chol2inv(chol(S)),
+#' # which is exactly real; dimension names put back
 #' S <- cov(LifeCycleSavings)
-#' W <- inverseMatrix(Re(sqrtMatrix(S)))
+#' W <- Re(sqrtMatrix(chol2inv(chol(S))))
 #' dimnames(W) <- dimnames(S)
 #' max(abs(W %*% S %*% W - diag(ncol(S))))
+#'
+#' # The half-step of a transition matrix need not be a transition matrix:
+#' # this root is real to rounding but has negative entries
+#' P <- rbind(c(0.5, 0.5, 0), c(0, 0.5, 0.5), c(0.5, 0, 0.5))
+#' H <- sqrtMatrix(P)
+#' max(abs(Im(H))) <= 100 * nrow(H) * .Machine$double.eps * max(Mod(H))
+#' round(Re(H), 3)
+#' # and a chain that switches state more often than not has no real
+#' # half-step at all
+#' sqrtMatrix(rbind(c(0.1, 0.9), c(0.9, 0.1)))
 #'
 #' A <- matrix(1, 4, 4) + diag(3, 4)  # symmetric positive definite
 #' X <- sqrtMatrix(A)

@@ -120,8 +120,11 @@ figure_link <- function(name) {
 }
 graded_kinds <- c("graded AR(1)", "graded covariance")
 graded <- timings[timings$routine == "sqrt" & timings$kind %in% graded_kinds, ]
-plots <- c(`time against n` = "timings.png", `inverse ratios` = "ratios-inverse.png",
-           `square root ratios` = "ratios-sqrt.png",
+plots <- c(`time against n` = "timings.png",
+           `inverse ratios against peers` = "ratios-inverse-peers.png",
+           `inverse ratios against floors` = "ratios-inverse-floors.png",
+           `square root ratios against peers` = "ratios-sqrt-peers.png",
+           `square root ratios against floors` = "ratios-sqrt-floors.png",
            `the graded root's price` = if (nrow(graded) > 0) "graded-price.png")
 out <- c(out, "## Plots", "", sprintf("![%s](%s)", names(plots), figure_link(plots)), "")
 writeLines(out, file.path(dir, "README.md"))
@@ -158,9 +161,16 @@ invisible(dev.off())
 # the targets as horizontal reference lines (drawn over the sizes they hold
 # for) and parity as a grey line.
 config_cols <- c(REF = "#1b9e77", `1T` = "#d95f02", MT = "#7570b3")
-# A panel for each method measured beside Veltrisan, for each kind.
-ratio_panels <- lapply(c(inverse = "inverse", sqrt = "sqrt"), function(routine) {
-  pairs <- unique(timings[timings$routine == routine & timings$method != "Veltrisan", c("kind", "method")])
+# A panel for each method measured beside Veltrisan, for each kind: one
+# figure of the peers a user compares with, one of the internal floors.
+is_floor <- function(method) grepl("floor", method)
+ratio_figures <- list(
+  `inverse-peers` = list(routine = "inverse", floors = FALSE), `inverse-floors` = list(routine = "inverse", floors = TRUE),
+  `sqrt-peers` = list(routine = "sqrt", floors = FALSE), `sqrt-floors` = list(routine = "sqrt", floors = TRUE)
+)
+ratio_panels <- lapply(ratio_figures, function(figure) {
+  pairs <- unique(timings[timings$routine == figure$routine & timings$method != "Veltrisan" &
+                            is_floor(timings$method) == figure$floors, c("kind", "method")])
   lapply(seq_len(nrow(pairs)), function(i) {
     list(kind = pairs$kind[i], method = pairs$method[i], title = sprintf("/ %s, %s", pairs$method[i], pairs$kind[i]))
   })
@@ -179,13 +189,17 @@ panel_targets <- function(routine, panel) {
     list(y = t$bound[i], label = sprintf("%.2f (%s)", t$bound[i], scope), from = t$from[i], to = t$to[i])
   })
 }
-for (routine in names(ratio_panels)) {
-  file <- file.path(figures, sprintf("ratios-%s.png", routine))
-  panels <- length(ratio_panels[[routine]])
-  rows <- ceiling(panels / 3)
-  png(file, width = 1800, height = 500 * rows + 100, res = 110)
-  par(mfrow = c(rows, min(panels, 3)), mar = c(4.5, 4.5, 3, 1), oma = c(2, 0, 2, 0))
-  for (panel in ratio_panels[[routine]]) {
+for (figure in names(ratio_panels)) {
+  routine <- ratio_figures[[figure]]$routine
+  file <- file.path(figures, sprintf("ratios-%s.png", figure))
+  panels <- length(ratio_panels[[figure]])
+  rows <- ceiling(panels / 2)
+  # 1000 pixels wide at 100 pixels an inch, two panels a row: every text
+  # at 11 points or more where a page shows the figure at its own size.
+  png(file, width = 1000, height = 400 * rows + 120, res = 100, pointsize = 12)
+  par(mfrow = c(rows, min(panels, 2)), mar = c(4.5, 4.5, 3, 1), oma = c(3, 0, 2.5, 0))
+  par(cex = 1) # mfrow shrinks text to 0.83 otherwise
+  for (panel in ratio_panels[[figure]]) {
     panel$targets <- panel_targets(routine, panel)
     t <- timings[timings$routine == routine & timings$kind == panel$kind & timings$method == panel$method, ]
     if (nrow(t) == 0) {
@@ -202,7 +216,11 @@ for (routine in names(ratio_panels)) {
       span <- pmin(pmax(c(target$from, target$to), min(t$n)), max(t$n))
       if (span[1] == span[2]) span <- span * c(0.9, 1.1)
       segments(span[1], target$y, span[2], target$y, col = "#e7298a", lwd = 2)
-      text(span[1], target$y * 1.06, target$label, cex = 0.75, col = "#e7298a", adj = 0)
+      # Anchored at the segment's end nearer the panel's middle, so that
+      # the label runs into the panel and is not clipped.
+      left <- log(span[1] / min(t$n)) <= log(max(t$n) / span[2])
+      text(if (left) span[1] else span[2], target$y * 1.06, target$label, cex = 0.92, col = "#e7298a",
+           adj = c(if (left) 0 else 1, 0), xpd = NA)
     }
     for (cfg in configs) {
       s <- t[t$config == cfg, ]
@@ -213,10 +231,11 @@ for (routine in names(ratio_panels)) {
   # One legend for the panels, below them.
   par(fig = c(0, 1, 0, 1), oma = c(0, 0, 0, 0), mar = c(0, 0, 0, 0), new = TRUE)
   plot.new()
-  legend("bottom", legend = c(configs, "target", "parity"), horiz = TRUE, bty = "n", cex = 0.9,
+  legend("bottom", legend = c(configs, "target", "parity"), horiz = TRUE, bty = "n",
          col = c(config_cols[configs], "#e7298a", "grey60"), lty = c(rep(1, length(configs)), 1, 2), lwd = 2)
-  mtext(sprintf("%s: time ratios against n (below 1: Veltrisan is faster)",
-                if (routine == "inverse") "Inverse" else "Principal square root"), side = 3, line = -1.5, cex = 1.2)
+  mtext(sprintf("%s: Veltrisan's time / %s's (below 1: Veltrisan is faster)",
+                if (routine == "inverse") "Inverse" else "Square root",
+                if (ratio_figures[[figure]]$floors) "its floor" else "the peer"), side = 3, line = -1.8, cex = 1.1)
   invisible(dev.off())
 }
 

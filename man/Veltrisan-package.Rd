@@ -26,7 +26,8 @@ lists every such step and what stays out of reach.
 Both take one matrix of type double, integer, logical, complex or raw
 (the last four coerced to double by R, with R's own warnings) and return a
 new matrix whose only attribute is an integer \code{dim}. The argument is never
-modified, and R's random-number state is kept in step on every call.
+modified, and every call leaves R's random-number state (\code{.Random.seed})
+as it was: the package draws no random numbers.
 Objects of the 'Matrix' package and data frames have no \code{dim} attribute
 and are refused with \verb{Not a matrix.}; pass \code{as.matrix(x)}.
 
@@ -145,8 +146,9 @@ variables come in does not decide the accuracy. Where a step was taken
 the symmetry is decided again on the result (a similarity
 \verb{D S D^-1} of a symmetric \code{S} balances back to it). The root is
 transformed back (\verb{S sqrt(S^-1 X S) S^-1}), and the scale is chosen on
-the balanced matrix. \code{rnorm()}, \code{runif()} and Markov matrices are left
-alone.
+the balanced matrix. Matrices of \code{rnorm()} or \code{runif()} elements and
+transition (Markov) matrices are neither balanced nor reordered: they
+take the Schur route as given.
 }
 }
 

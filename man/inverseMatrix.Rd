@@ -42,15 +42,17 @@ with \code{dimnames(Y) <- rev(dimnames(X))}.
 \section{Routes}{
 
 The first route below that applies and accepts the matrix is taken; it
-decides the last bits of the result.
+decides the last bits of the result (the Routes vignette,
+\code{vignette("routes", package = "Veltrisan")}, gives each route's exact
+test and the LAPACK calls behind it):
 \enumerate{
-\item 1 x 1: \code{1 / a}; bit-exact.
-\item 2 x 2, unless \code{abs(det) < 2^-52}, \code{abs(det) > 2^52} or \code{det} is \code{NaN}; a result that is not finite for a finite argument counts as refused: the closed form \verb{(d, -c, -b, a) / det}; bit-exact.
-\item 3 x 3, with the same determinant bounds, unless the first diagonal element of \code{X \%*\% Y} differs from 1 by \code{1e-10} or more; a result that is not finite for a finite argument counts as refused: the adjugate divided by the determinant; bit-exact.
-\item diagonal (every off-diagonal element is zero, \code{-0} included): the reciprocals of the diagonal, without LAPACK; bit-exact.
-\item upper or lower triangular: LAPACK \code{dtrtri}; the other triangle of the result is exactly zero.
-\item 100 rows or more, symmetric to within \code{100 * .Machine$double.eps} (absolute or relative, at the matrix's own scale, and again in each row's own scale), with a finite diagonal that is not all tiny; a matrix symmetric at its own scale but not in its rows' is inverted by LU as \verb{E X E}, \code{E} the power-of-two diagonal that brings its diagonal near 1, and scaled back: LAPACK \code{dsytrf} and \code{dsytri} on the lower triangle, the upper one not read; exactly symmetric.
-\item every other matrix: LU factorisation with partial pivoting, LAPACK \code{dgetrf} and \code{dgetri}; LAPACK's accuracy.
+\item A 1 x 1 matrix gets \code{1 / a}, exactly.
+\item A 2 x 2 matrix gets the closed form \verb{(d, -c, -b, a) / det}, exactly as that formula rounds. It goes to the routes below where \code{abs(det)} is below \code{2^-52} or above \code{2^52}, or where the result would not be finite.
+\item A 3 x 3 matrix gets the adjugate over the determinant, exactly as that formula rounds, within the same bounds. It goes to the routes below where the first diagonal element of \code{X \%*\% Y} misses 1 by \code{1e-10} or more.
+\item A diagonal matrix gets the reciprocals of its diagonal, exactly.
+\item A triangular matrix gets a triangular inverse: the other triangle is exactly zero.
+\item From 100 rows, a matrix symmetric to within \code{100 * .Machine$double.eps}, at its own scale and in each row's own scale, gets an exactly symmetric inverse, read from its lower triangle.
+\item Every other matrix gets the inverse from its LU factorisation with partial pivoting, as \code{solve()} computes it.
 }
 
 "Scale" in \link{Veltrisan-package} says what "at the matrix's own scale"

@@ -46,9 +46,16 @@ square root.
 }
 \details{
 Chaining: \code{Y} is complex, and both routines take only real matrices, so
-pass \code{Re(Y)} on once \code{all(Im(Y) == 0)}: \code{inverseMatrix(Re(Y))} is the
+pass \code{Re(Y)} on once \code{Y} is real: exactly (\code{all(Im(Y) == 0)}) where the
+list above says so, and to rounding elsewhere, where the Schur route
+leaves imaginary parts of a few roundings (a covariance of fewer
+observations than variables, a transition matrix):
+\code{max(abs(Im(Y))) <= 100 * nrow(Y) * .Machine$double.eps * max(Mod(Y))},
+say. \code{inverseMatrix(Re(Y))} is the
 inverse square root of a covariance, the whitening matrix \code{S^(-1/2)},
-and \code{sqrtMatrix(Re(Y))} its fourth root. Passing \code{Y} itself drops its
+though the root of the precision matrix, \code{sqrtMatrix(chol2inv(chol(S)))},
+is the more accurate whitening matrix; \code{sqrtMatrix(Re(Y))} is the fourth
+root. Passing \code{Y} itself drops its
 imaginary parts with R's warning, and gives a wrong answer where they
 are not zero.
 
@@ -57,14 +64,16 @@ Dimension names are not kept: put them back with
 }
 \section{Routes}{
 
-The first route that applies is taken:
+The first route that applies is taken (the Routes vignette,
+\code{vignette("routes", package = "Veltrisan")}, gives each route's exact
+test and the LAPACK calls behind it):
 \enumerate{
-\item 1 x 1: the complex square root of \code{a + 0i}: \code{sqrt(4)} is \code{2+0i}, \code{sqrt(-4)} is \code{0+2i}, \code{-Inf} gives \verb{0+Inf i}, \code{NaN} gives \code{NaN} in both parts; bit-exact.
-\item diagonal (every off-diagonal element is zero, \code{-0} included): the square roots of the diagonal as given, as for 1 x 1, without scaling or LAPACK; bit-exact; every off-diagonal element is exactly \code{0+0i}.
-\item order 3 or more and not diagonal, with a row and the column of the same index both exactly zero (\code{-0} included): a covariance with variables of zero variance, constant columns of the data: the rest of the matrix, without those rows and columns, rooted alone by the first of the routes below that applies to it; those rows and columns put back as zeros; those rows and columns exactly \code{0+0i}; the rest bit for bit the root of the rest.
-\item order 2 or more, finite and not diagonal, symmetric in each row's own scale (the symmetric route's test passes at the matrix's own scale and again on \verb{E X E}, \code{E} the power-of-two diagonal that brings its diagonal near 1: exactly, as \code{cov()} and \code{chol2inv(chol(S))} make it, or to rounding, as \code{diag(sd) \%*\% R \%*\% diag(sd)} is), with a positive diagonal whose largest element is 16 or more times its smallest and an upper triangle that is not all zero (a covariance of variables in different units, or its inverse). A precision matrix from \code{solve(S)} is symmetric only to the rounding of LU, often by more than \code{100 * .Machine$double.eps} in its units; it then takes the Schur route, balanced and ordered, and keeps fewer digits of its small variables: up to \code{1e-10} in its units for a covariance over 12 decades, against \code{10 * n * .Machine$double.eps} here. For a precision matrix, use \code{chol2inv(chol(S))}, which is exactly symmetric: the Cholesky factor of the matrix that the upper triangle defines (the one the symmetric route reads; LAPACK \code{dpotrf}), one-sided Jacobi on its columns (LAPACK \code{dgejsv}) for \verb{R = U Sigma V'}, and the root \verb{V Sigma V'} formed as \verb{W W'} with \verb{W = V Sigma^(1/2)}; where that matrix is not positive definite (a covariance of fewer observations than variables, a pairwise-complete covariance, an indefinite matrix), the Schur route on it (at orders 2 and 3 on the matrix as given) with its diagonal in descending order, permuted back; backward stable in each variable's own units ("Units" in \code{?Veltrisan}); exactly real and exactly symmetric where the matrix is positive definite.
-\item order 4 or more, symmetric in each row's own scale, and plausibly symmetric positive definite: a positive, finite diagonal that is not all tiny; each element below the diagonal smaller than the largest diagonal element, within \code{100 * .Machine$double.eps} of its mirror (absolutely or relatively, at the matrix's own scale) and less than half the sum of the two diagonal elements it couples; and every eigenvalue positive (otherwise the next route, silently): \verb{V diag(sqrt(lambda)) t(V)} from an eigen-decomposition of the upper triangle (LAPACK \code{dsyevd}, then \code{dsyev}), the lower one not read; eigenvalues within \code{n * .Machine$double.eps} of the largest are taken as zero by the Schur route's rule; imaginary parts exactly zero.
-\item every other matrix, among them one symmetric at its own scale but not in its rows' (a small block far from symmetric beside large elements), which comes here without the positive definite guess: the complex Schur decomposition (where one or more of its eigenvalues are zero to rounding, within \code{n * .Machine$double.eps} of the largest, as for a singular matrix, they are taken as zero and moved together by LAPACK \code{ztrsen} before the recurrence, so that a semisimple zero eigenvalue gives the principal root; that root is kept where it squares back to the argument element by element, within \code{100 * n * .Machine$double.eps} or ten times as well as the plain recurrence's root, and the plain recurrence's otherwise) (LAPACK \code{zgees}) and the recurrence of Björck and Hammarling (1983) for the root of the triangular factor; a finite matrix of order 4 or more in mixed units is first from order 2 balanced by powers of two (LAPACK \code{dgebal}) and its diagonal put in descending order, where that pays, its symmetry decided again on the result, and the root transformed back; where the root would not be finite, it is computed again with each remainder that is zero to rounding over a zero divisor (two zero eigenvalues) taken as zero, and eigenvalues within \code{n * .Machine$double.eps} of the largest element of the triangular factor as zero, and that root kept where it squares back to the matrix within \code{100 * n * .Machine$double.eps} of its largest element; LAPACK's accuracy; imaginary parts in general not exactly zero.
+\item A 1 x 1 matrix gets the complex square root of \code{a + 0i}: \code{sqrt(4)} is \code{2+0i} and \code{sqrt(-4)} is \code{0+2i}.
+\item A diagonal matrix gets the square roots of its diagonal as given, exactly, whatever its range, with exact zeros off the diagonal.
+\item A matrix of order 3 or more with a row and the matching column exactly zero (a covariance with a constant variable) gets exact zeros in that row and column. The rest is rooted alone by the routes below, bit for bit as if given alone.
+\item A covariance in mixed units (symmetric in each row's own scale, with a positive diagonal spanning a factor of 16 or more) gets a root accurate in each variable's own units, exactly real and exactly symmetric where it is positive definite. Where it is not positive definite it gets the principal root of the matrix as stored, complex exactly where it has a negative eigenvalue.
+\item From order 4, a plausibly positive definite matrix with a well-scaled diagonal gets a real root read from its upper triangle, where all its eigenvalues are positive.
+\item Every other matrix gets its root from the complex Schur decomposition, as accurate as LAPACK makes it; its imaginary parts are in general not exactly zero. A matrix in mixed units is balanced and ordered first. Eigenvalues zero to rounding are taken as zero, so that a singular matrix that has a root gets its principal one.
 }
 
 "Scale" in \link{Veltrisan-package} says what "at the matrix's own scale"
@@ -130,11 +139,23 @@ and the size limit, as for every routine of the package.
 \examples{
 sqrtMatrix(diag(c(4, -9, 0)))   # diag(2+0i, 0+3i, 0+0i), exactly
 
-# The inverse square root of a covariance (whitening), names put back
+# Whitening: the inverse square root of a covariance, S^(-1/2), most
+# accurately as the root of the precision matrix chol2inv(chol(S)),
+# which is exactly real; dimension names put back
 S <- cov(LifeCycleSavings)
-W <- inverseMatrix(Re(sqrtMatrix(S)))
+W <- Re(sqrtMatrix(chol2inv(chol(S))))
 dimnames(W) <- dimnames(S)
 max(abs(W \%*\% S \%*\% W - diag(ncol(S))))
+
+# The half-step of a transition matrix need not be a transition matrix:
+# this root is real to rounding but has negative entries
+P <- rbind(c(0.5, 0.5, 0), c(0, 0.5, 0.5), c(0.5, 0, 0.5))
+H <- sqrtMatrix(P)
+max(abs(Im(H))) <= 100 * nrow(H) * .Machine$double.eps * max(Mod(H))
+round(Re(H), 3)
+# and a chain that switches state more often than not has no real
+# half-step at all
+sqrtMatrix(rbind(c(0.1, 0.9), c(0.9, 0.1)))
 
 A <- matrix(1, 4, 4) + diag(3, 4)  # symmetric positive definite
 X <- sqrtMatrix(A)

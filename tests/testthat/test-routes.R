@@ -45,6 +45,15 @@ route_examples <- list(
   }
 )
 
+test_that("the help pages' route items are short sentences", {
+  # What each route gives, as ?sqrtMatrix and ?inverseMatrix list it: no
+  # sentence of more than 400 characters.
+  catalogue <- utils::read.csv(system.file("routes.csv", package = "Veltrisan"), fileEncoding = "UTF-8")
+  sentences <- unlist(strsplit(catalogue$gets, "(?<=\\.) (?=[A-Z])", perl = TRUE))
+  expect_gt(length(sentences), nrow(catalogue))
+  expect_lte(max(nchar(sentences)), 400)
+})
+
 test_that("every route of the catalogue has a case, and its promise holds there", {
   catalogue <- utils::read.csv(system.file("routes.csv", package = "Veltrisan"), fileEncoding = "UTF-8")
   routes <- paste(catalogue$routine, catalogue$route, sep = "/")
