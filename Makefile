@@ -10,7 +10,7 @@ RSCRIPT ?= Rscript
 SYSTEM_DEPS = bash tools/system-deps.sh $@
 
 .PHONY: help deps deps-check document readme check-generated check-links install install-tarball test check demo clean \
-	sanitize sanitize-clang sanitize-libcxx route-edges valgrind gctorture fuzz memfault soak reliability \
+	sanitize sanitize-clang sanitize-libcxx fault-injection route-edges valgrind gctorture fuzz memfault soak reliability \
 	coverage deps-coverage deps-bench bench bench-residuals bench-quick bench-units perf-guard perf-guard-record perf-guard-toolchains warnings test-blas test-openblas \
 	compare-builds check-libcxx check-arm64 check-windows check-current-r check-debian13 platforms-record \
 	deps-site site site-test root-references
@@ -95,6 +95,9 @@ memfault: install ## allocation failures under ulimit -v and mem.maxVSize()
 
 soak: install ## 100000 calls: memory and resident size stay flat
 	$(RSCRIPT) reliability/soak.R
+
+fault-injection: deps deps-check ## each fault of tools/faults.csv built into a copy of the package, the suite run on it: which test blocks catch it (build/faults/report.csv; run by hand)
+	$(RSCRIPT) tools/fault-injection.R
 
 route-edges: install deps-bench ## residuals either side of every route threshold, at scales 1, 1e-8 and 1e-14, beside solve() and expm::sqrtm (run by hand)
 	$(RSCRIPT) reliability/route-edges.R

@@ -5,7 +5,8 @@
 # it, so that skip_on_cran() runs what it guards.
 #
 # VELTRISAN_TEST_JOBS=k (default 1) runs the files in k forked children of
-# this process, k at a time, the longest first (tools/test-order.txt), each
+# this process, k at a time, the longest first (tools/test-order.txt: the
+# order of their times on the emulated arm64 run), each
 # file's report printed whole when it ends. The slow runs use it: the
 # emulated arm64 root and valgrind, where one process is one core.
 if (!nzchar(Sys.getenv("NOT_CRAN"))) Sys.setenv(NOT_CRAN = "true")

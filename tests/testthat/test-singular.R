@@ -87,6 +87,13 @@ test_that("the rest of a matrix with zero rows and columns is rooted exactly as 
     expected[-c(2, 7), -c(2, 7)] <- sqrtMatrix(rest)
     expect_identical(sqrtMatrix(a), expected, label = name)
   }
+  # From order 3: one zero row and column beside a graded 2 x 2.
+  rest <- graded_covariance(2, 12, seed = 3)
+  a <- matrix(0, 3, 3)
+  a[-2, -2] <- rest
+  expected <- matrix(0i, 3, 3)
+  expected[-2, -2] <- sqrtMatrix(rest)
+  expect_identical(sqrtMatrix(a), expected)
 })
 
 test_that("a matrix without a root keeps its non-finite result", {
