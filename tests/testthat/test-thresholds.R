@@ -88,8 +88,9 @@ test_that("the symmetry tolerance of 100 eps: one triangle within it, both beyon
   # A positive definite matrix of order 6 with one pair 50 eps apart is
   # rooted from its upper triangle (the root of the matrix that triangle
   # defines, bit for bit); 300 eps apart it takes the Schur route, which
-  # reads both, and squares back to that pair within 30 eps of it (the
-  # upper triangle's root would leave 150 eps there).
+  # reads both, and squares back to that pair within 100 eps of it (the
+  # upper triangle's root leaves the 300 eps; the Schur route left 21 eps
+  # on LAPACK 3.11 and 36 on 3.12).
   # The same for a covariance over 8 decades, on the graded route within
   # the tolerance.
   set.seed(4)
@@ -106,7 +107,7 @@ test_that("the symmetry tolerance of 100 eps: one triangle within it, both beyon
         expect_identical(y, upper, label = label)
       } else {
         expect_false(identical(y, upper), label = label)
-        expect_lte(Mod((y %*% y - x)[5, 2]) / abs(x[5, 2]), 30 * eps, label = label)
+        expect_lte(Mod((y %*% y - x)[5, 2]) / abs(x[5, 2]), 100 * eps, label = label)
       }
     }
   }
