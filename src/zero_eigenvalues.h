@@ -80,13 +80,18 @@ inline void triangular_root_zero_rule(arma::cx_mat& T, const std::vector<bool>& 
   }
 }
 
+// Zero to rounding: a magnitude within n eps of `largest`, the test that
+// both routes take an eigenvalue as zero by.
+inline bool zero_to_rounding(double magnitude, arma::uword n, double largest) {
+  return magnitude <= n * std::numeric_limits<double>::epsilon() * largest;
+}
+
 // The eigenvalues of the upper triangular T taken as zero: within n eps of
 // `largest`, T's largest magnitude.
 inline std::vector<bool> zero_marks(const arma::cx_mat& T, double largest) {
   const arma::uword n = T.n_rows;
-  const double tolerance = n * std::numeric_limits<double>::epsilon();
   std::vector<bool> zero(n);
-  for (arma::uword i = 0; i < n; ++i) zero[i] = std::abs(T.at(i, i)) <= tolerance * largest;
+  for (arma::uword i = 0; i < n; ++i) zero[i] = zero_to_rounding(std::abs(T.at(i, i)), n, largest);
   return zero;
 }
 
@@ -195,11 +200,16 @@ inline arma::cx_mat symmetric_root(const arma::mat& V, const arma::vec& L) {
 // mended_root_kept() keeps that root (the Schur route's rule); else, and
 // where none is that small, sqrtmat()'s.
 inline arma::cx_mat symmetric_root_zero_rule(const arma::mat& V, const arma::vec& L, const arma::mat& X) {
-  const double tolerance = L.n_elem * std::numeric_limits<double>::epsilon() * L.max();
-  const arma::uvec zero = arma::find(L <= tolerance);
-  if (zero.is_empty()) return symmetric_root(V, L);
+  const double largest = L.max();
   arma::vec ruled = L;
-  ruled(zero).zeros();
+  bool any_zero = false;
+  for (double& l : ruled) {
+    if (zero_to_rounding(l, L.n_elem, largest)) {
+      l = 0.0;
+      any_zero = true;
+    }
+  }
+  if (!any_zero) return symmetric_root(V, L);
   arma::cx_mat mended = symmetric_root(V, ruled);
   if (mended_root_kept(mended, X, nullptr)) return mended;
   arma::cx_mat root = symmetric_root(V, L);
