@@ -20,14 +20,14 @@
 //   its positive definite guess, which would send a matrix symmetric only
 //   at its own scale to the symmetric route and read one triangle.
 // A diagonal argument is rooted as it is given, element by element, with no
-// step before it. From order 2 any other argument is first scaled to its own
-// scale by an even
-// power of two (own_scale.h), and again after balancing: sqrt(4^k X) is
-// 2^k sqrt(X), and X and 4^k X take one route to one result, k for k, since
-// every step that reads the scale (the decisions, balancing, the norms
-// inside LAPACK) sees the same matrix. A graded matrix is scaled on from
-// there where its smallest variance would leave the normal range
-// (graded_exponent()). The Schur route, here and inside sqrtmat()'s routes,
+// step before it. From order 2 any other argument is first scaled to its
+// own scale by an even power of two (own_scale.h), and again after
+// balancing: sqrt(4^k X) is 2^k sqrt(X), and X and 4^k X take one route to
+// one result, k for k, since every step that reads the scale (the
+// decisions, balancing, the norms inside LAPACK) sees the same matrix. That
+// scale keeps every element in the normal range where the exponents allow
+// (root_exponent()), and with a graded matrix's variances the squares of
+// its Cholesky factor. The Schur route, here and inside sqrtmat()'s routes,
 // takes zero over zero as zero where the matrix is singular to rounding
 // (zero_eigenvalues.h). Zero rows and columns are set aside before all
 // this (zero_rows.h, in sqrtMatrix()).
@@ -57,7 +57,8 @@ enum class RootRoute { sqrtmat, graded, schur };
 // non-zero magnitude would fall below 2^-960 there (a similarity D B D^-1
 // over 400 decades), it is raised as far as that needs and its largest
 // magnitude allows, up to 2^500: the Schur route and balancing then see
-// every element in the normal range. Where X's exponents span more than
+// every element in the normal range, and so does a graded matrix's
+// Cholesky factorisation, variances and squares. Where X's exponents span more than
 // that range, the step down goes only as far as keeps the smallest
 // non-zero magnitude normal (none at all where it is subnormal already):
 // no element is rounded or flushed to zero by it. One pass over X.
@@ -97,19 +98,6 @@ inline RootRoute root_route(const arma::mat& X) {
   return graded(X) ? RootRoute::graded : RootRoute::sqrtmat;
 }
 
-// The even exponent that keeps the Cholesky factor's squares of a graded X,
-// at its own scale, in the normal range: a variance below 2^-500 (a
-// standard deviation below 2^-250 beside one near 1) is raised by 4^k, with
-// the diagonal's range centred on 1. Elsewhere 0.
-inline int graded_exponent(const arma::mat& X) {
-  const double smallest = arma::min(X.diag());
-  if (!(smallest < std::ldexp(1.0, -500))) return 0;
-  int low, high;
-  std::frexp(smallest, &low);
-  std::frexp(arma::max(X.diag()), &high);
-  return 2 * std::max(-(low + high) / 4, 0);
-}
-
 // The steps around the route, for one argument.
 class RootSteps {
 public:
@@ -122,7 +110,6 @@ public:
       to_own_scale(X, root_exponent(X));
       route_ = root_route(X);
     }
-    if (route_ == RootRoute::graded) to_own_scale(X, graded_exponent(X));
   }
 
   // The root of the X that the constructor left, by its route.

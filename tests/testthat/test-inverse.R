@@ -20,6 +20,16 @@ sym_matrix <- function(n, seed) {
   a
 }
 
+# An AR(1) covariance of order 100 over 8 decades whose pair (95, 90),
+# correlated 2^-5, is `apart` eps apart in its variables' units: symmetric
+# at the matrix's own scale, and in its rows' scale below 100 eps.
+graded_pair <- function(apart) {
+  sd <- 10^-seq(0, 8, length.out = 100)
+  a <- outer(sd, sd) * 0.5^abs(outer(1:100, 1:100, "-"))
+  a[95, 90] <- a[90, 95] + apart * .Machine$double.eps * sd[90] * sd[95]
+  a
+}
+
 test_that("1 x 1 is the reciprocal", {
   cases <- list(
     list(a = 4, x = 0.25),
@@ -146,6 +156,10 @@ test_that("from 100 rows a symmetric matrix gets an exactly symmetric inverse", 
   c <- a
   c[1, 2] <- c[1, 2] * (1 + 1e-12)
   expect_false(identical(inverseMatrix(c), t(inverseMatrix(c))))
+  # In mixed units the test is in each variable's units: one pair of
+  # graded_pair() 50 eps apart there keeps the symmetric route.
+  x <- inverseMatrix(graded_pair(50))
+  expect_identical(x, t(x))
 })
 
 test_that("symmetric matrices that fail the symmetry test go through LU", {
@@ -155,7 +169,8 @@ test_that("symmetric matrices that fail the symmetry test go through LU", {
       a <- sym_matrix(100, 3)
       diag(a) <- 0
       a
-    })
+    }),
+    apart_in_units = graded_pair(300)
   )
   for (name in names(cases)) {
     a <- cases[[name]]
@@ -213,7 +228,15 @@ test_that("either side of each route threshold the inverse is accurate", {
     det_3_high = determinant_edge(3, 2^52),
     off_diagonal = lapply(c(-0, 1e-300), function(v) replace(diag(c(2, 4, 8, 16)), cbind(2, 1), v)),
     below_triangle = lapply(c(-0, 1e-300), function(v) replace(upper, cbind(4, 1), v)),
-    rows_99_100 = lapply(c(99, 100), function(n) sym_matrix(n, 4) * 1e-14)
+    rows_99_100 = lapply(c(99, 100), function(n) sym_matrix(n, 4) * 1e-14),
+    # Equilibrated, 2^30 beside 2^-1000 on the diagonal would overflow
+    # unless the exponents are lowered first; the inverse is 2^-30 there.
+    clamped_exponents = list(local({
+      x <- diag(100)
+      x[1:2, 1:2] <- rbind(c(2^-1000, 2^30), c(2^30, 2^-1000))
+      x[1, 3] <- 2^-520
+      x
+    }))
   )
   for (name in names(cases)) {
     for (a in cases[[name]]) {

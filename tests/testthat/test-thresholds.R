@@ -119,9 +119,24 @@ test_that("the symmetry tolerance of 100 eps: one triangle within it, both beyon
   off <- s
   off[7, 2] <- s[7, 2] + 1e-9 * sqrt(s[7, 7] * s[2, 2])
   expect_false(identical(sqrtMatrix(off), t(sqrtMatrix(off))))
+  # Both sides of the tolerance in those units: an AR(1) covariance of
+  # order 16 over 8 decades with one pair, correlated 2^-5, 50 and 300 eps
+  # apart in its variables' units (thousands of eps apart relative to the
+  # pair itself). At 50 the graded route reads the upper triangle, at 300
+  # the Schur route reads both.
+  sd <- 10^-seq(0, 8, length.out = 16)
+  s <- outer(sd, sd) * 0.5^abs(outer(1:16, 1:16, "-"))
+  for (apart in c(50, 300)) {
+    x <- s
+    x[12, 7] <- s[7, 12] + apart * eps * sd[7] * sd[12]
+    y <- sqrtMatrix(x)
+    label <- sprintf("%d eps apart in units", apart)
+    expect_identical(identical(y, sqrtMatrix(s)), apart < 100, label = label)
+    expect_identical(identical(y, t(y)), apart < 100, label = label)
+  }
 })
 
-test_that("exponent limits: clamped equilibration, the raised exponent, the graded exponent, the closed forms", {
+test_that("exponent limits: clamped equilibration, the raised exponent, the closed forms", {
   # A 100 x 100 matrix symmetric at its own scale only, with a block
   # [[2^-1000, 2^30], [2^30, 2^-1000]]: equilibrated unclamped, 2^30 would
   # become 2^1030; its inverse there is 2^-30 off the diagonal, exactly to
@@ -142,8 +157,8 @@ test_that("exponent limits: clamped equilibration, the raised exponent, the grad
   d <- c(1, 1e-200)
   y <- sqrtMatrix(d * b %*% diag(1 / d))
   expect_lte(max(abs(Re((y / d) %*% diag(d)) - root)) / max(root), 1e-13)
-  # Variances down to 1e-320 beside 1, correlated 0.999: the graded route
-  # scales on so that the Cholesky factor stays normal.
+  # Variances down to 1e-320 beside 1, correlated 0.999: raised with the
+  # smallest element, so that the Cholesky factor stays normal.
   for (small in c(1e-300, 1e-310, 1e-320)) {
     s <- outer(sqrt(c(1, small)), sqrt(c(1, small))) * rbind(c(1, 0.999), c(0.999, 1))
     expect_lte(in_units(sqrtMatrix(s), s), 10 * 2 * eps, label = paste("variance", small))
@@ -163,6 +178,16 @@ test_that("the zero-eigenvalue rule on each side of n eps, and zeros moved toget
   for (x in list(c(3, 2, -3), c(1, 2, 3, 4), c(5, -1, 2, 2, 1))) {
     a <- tcrossprod(x)
     expect_lte(distance(sqrtMatrix(a), a / sqrt(sum(x^2))), 10 * max(length(x), 4) * eps, label = paste(x, collapse = " "))
+  }
+  # Not symmetric, u v' with v'u > 0: the root is u v' / sqrt(v'u), and
+  # zgees puts the one non-zero eigenvalue among the zeros, which the
+  # rule needs moved together first.
+  rank_one <- list(list(c(2, -1, 3), c(1, -2, 0)), list(c(1, 3, -2, 2), c(-1, -1, -1, 3)),
+                   list(c(1, -2, 2, 3, 0, -3, 1), c(-2, -1, 3, 0, 3, -2, 3)))
+  for (uv in rank_one) {
+    a <- tcrossprod(uv[[1]], uv[[2]])
+    root <- a / sqrt(sum(uv[[1]] * uv[[2]]))
+    expect_lte(distance(sqrtMatrix(a), root), 10 * max(nrow(a), 4) * eps, label = paste(uv[[1]], collapse = " "))
   }
   h <- kronecker(matrix(c(1, 1, 1, -1), 2), matrix(c(1, 1, 1, -1), 2))
   a <- h %*% (c(4, 1, 4, 2^-46) * t(h)) / 4

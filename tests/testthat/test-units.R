@@ -61,8 +61,12 @@ test_that("the root of a covariance as R code builds it is accurate in each vari
 
 test_that("the root of R's data sets' covariances is accurate in their units", {
   # The covariance, the same from standard deviations and correlations,
-  # and the precision matrix (the whitening transform is its root).
-  sets <- list(state.x77 = state.x77, LifeCycleSavings = LifeCycleSavings, quakes = quakes, mtcars = mtcars)
+  # and the precision matrix (the whitening transform is its root). iris's
+  # variances span a factor of 16.4 and trees' 27.4, just past the graded
+  # route's least span of 16: there, as for the wider ones, the
+  # covariance's root is exactly symmetric.
+  sets <- list(state.x77 = state.x77, LifeCycleSavings = LifeCycleSavings, quakes = quakes, mtcars = mtcars,
+               iris = iris[1:4], trees = trees)
   for (name in names(sets)) {
     s <- cov(sets[[name]])
     sd <- sqrt(diag(s))
@@ -73,6 +77,7 @@ test_that("the root of R's data sets' covariances is accurate in their units", {
       label <- paste(name, kind)
       expect_lt(residual_in_units(y, x), 10 * nrow(x) * .Machine$double.eps, label = label)
       expect_true(all(Im(y) == 0), label = label)
+      if (kind == "cov") expect_identical(y, t(y), label = label)
     }
   }
 })
@@ -123,6 +128,8 @@ test_that("a graded covariance that is not positive definite gets the root of th
   # Fewer observations than variables: the stored covariance has
   # eigenvalues at or just below zero, and its principal root is complex
   # where they are negative; normwise it squares back to the covariance.
+  # The matrix as stored is its upper triangle: a rounding more in each
+  # element below the diagonal changes no bit of the root.
   for (n in c(4, 10, 30)) {
     set.seed(n)
     x <- matrix(rnorm(n * (n %/% 2)), n %/% 2) %*% diag(10^runif(n, 0, 8))
@@ -130,6 +137,9 @@ test_that("a graded covariance that is not positive definite gets the root of th
     y <- sqrtMatrix(s)
     expect_true(all(is.finite(y)), label = paste("finite, n =", n))
     expect_lt(max(Mod(y %*% y - s)) / max(abs(s)), 1e-12, label = paste("residual, n =", n))
+    lower <- s
+    lower[lower.tri(s)] <- s[lower.tri(s)] * (1 + 2 * .Machine$double.eps)
+    expect_identical(sqrtMatrix(lower), y, label = paste("upper triangle, n =", n))
   }
 })
 
