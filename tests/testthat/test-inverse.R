@@ -217,7 +217,7 @@ test_that("either side of each determinant bound: the closed form's bits, then L
 test_that("either side of each route threshold the inverse is accurate", {
   # Well-conditioned matrices scaled to put the determinant of the closed
   # forms just inside and just outside their bounds, a symmetric matrix at
-  # the 100-row boundary, and elements of 1e-300 and -0 where the diagonal
+  # rows 99, 100 and 101, and elements of 1e-300 and -0 where the diagonal
   # and triangular tests look.
   eps <- .Machine$double.eps
   upper <- matrix(1, 4, 4) * upper.tri(diag(4), diag = TRUE) + diag(3, 4)
@@ -228,7 +228,7 @@ test_that("either side of each route threshold the inverse is accurate", {
     det_3_high = determinant_edge(3, 2^52),
     off_diagonal = lapply(c(-0, 1e-300), function(v) replace(diag(c(2, 4, 8, 16)), cbind(2, 1), v)),
     below_triangle = lapply(c(-0, 1e-300), function(v) replace(upper, cbind(4, 1), v)),
-    rows_99_100 = lapply(c(99, 100), function(n) sym_matrix(n, 4) * 1e-14),
+    rows_99_to_101 = lapply(c(99, 100, 101), function(n) sym_matrix(n, 4) * 1e-14),
     # Equilibrated, 2^30 beside 2^-1000 on the diagonal would overflow
     # unless the exponents are lowered first; the inverse is 2^-30 there.
     clamped_exponents = list(local({
