@@ -13,7 +13,11 @@
 #   R -d callgrind... -f bench/perf-guard.R --args measure CASE CALLS
 #                                          (run by the first form) CALLS calls of one case
 #
-# Runs on reference BLAS with one thread; needs valgrind, no network.
+# Runs on reference BLAS with one thread; needs valgrind and its headers, no
+# network. Each run starts with callgrind's instrumentation off and turns it
+# on once the case's callable and argument are ready (bench/instrumentation.c):
+# R's start-up then runs about five times faster under valgrind, and the
+# counts inside the routine are the same.
 #
 # Beside the instructions, which callgrind counts without the kernel's time,
 # it counts the minor page faults per call of large arguments, natively:
@@ -111,12 +115,21 @@ prepare <- function() {
     symbol[1]
   })
   saveRDS(list(path = path, symbols = symbols), file.path(build, "identity.rds"))
+  file.copy(file.path("bench", "instrumentation.c"), build, overwrite = TRUE)
+  unlink(file.path(build, "instrumentation.so"))
+  out <- system2(file.path(R.home("bin"), "R"), c("CMD", "SHLIB", "-o", file.path(build, "instrumentation.so"),
+                                                  file.path(build, "instrumentation.c")), stdout = TRUE, stderr = TRUE)
+  if (!file.exists(file.path(build, "instrumentation.so"))) {
+    stop("building bench/instrumentation.c failed (valgrind's headers?):\n", paste(out, collapse = "\n"))
+  }
 }
 
 measure <- function(name, calls) {
+  start <- getNativeSymbolInfo("start_instrumentation", dyn.load(file.path(build, "instrumentation.so")))
   case <- cases[[name]]
   f <- callable(case$fun)
   x <- case$arg()
+  .Call(start)
   # A refused argument (the NaN case) is counted up to its error.
   for (i in seq_len(calls)) tryCatch(f(x), error = function(e) NULL)
 }
@@ -135,7 +148,7 @@ run_calls <- function(name, calls) {
   out <- file.path(build, paste0(tag, ".callgrind"))
   unlink(out)
   tool <- paste(
-    "valgrind --tool=callgrind --collect-atstart=no",
+    "valgrind --tool=callgrind --collect-atstart=no --instr-atstart=no",
     sprintf("--toggle-collect=%s", cases[[name]]$symbol),
     sprintf("--callgrind-out-file=%s", out)
   )
