@@ -2,7 +2,9 @@
 # Runs the test suite and the help pages' examples on arm64, under emulation:
 # an arm64 Debian unstable root (debootstrap --arch=arm64, run through
 # qemu-user-static and binfmt_misc) with Debian's own arm64 binaries of R,
-# Rcpp, RcppArmadillo and testthat, as an arm64 Debian user installs them.
+# Rcpp, RcppArmadillo and testthat, as an arm64 Debian user installs them,
+# and of commonmark and xml2, with which R's news() reads NEWS.md: the suite
+# runs whole there.
 #
 # Emulated g++ would take a quarter of an hour over the package's two C++
 # sources, so they are compiled on the host by Debian's cross compiler
@@ -52,7 +54,8 @@ cleanup() {
 trap cleanup EXIT
 
 t0=$SECONDS
-root_cached unstable arm64 arm64 r-base-dev r-cran-rcpp r-cran-rcpparmadillo r-cran-testthat
+root_cached unstable arm64 arm64 r-base-dev r-cran-rcpp r-cran-rcpparmadillo r-cran-testthat r-cran-commonmark \
+  r-cran-xml2
 root_mount "$root"
 [ "$(inside uname -m)" = aarch64 ] || fail "the root does not run as aarch64"
 inside R --version | head -n 1
