@@ -13,17 +13,25 @@
 // Then S = R'R = V Sigma^2 V', and the root is V Sigma V' = W W' with
 // W = V Sigma^(1/2): exactly symmetric and real.
 //
-// LAPACK's dgejsv (Drmac and Veselic, 2008) preconditions the Jacobi
-// sweeps by a QR factorisation with column pivoting (JOBA = "C": accuracy
-// independent of the column scaling; JOBR = "R": the recommended range of
-// singular values; only V wanted, no transposition, no perturbation). It
-// was measured against dgesvj on the triangular factor (JOBA = "U"), the
-// sweeps without the preconditioner: as accurate in units on AR(1),
-// MA(1), spatial, compound symmetry and factor covariances over 8 and 12
-// decades, and several times faster on OpenBLAS, where the
-// preconditioner's QR factorisations run on blocked BLAS and leave the
-// sweeps little to do. Full pivoting (JOBA = "F") and the transposed
-// factor (JOBT = "T") gain nothing here (bench/graded-steps.R).
+// The sweeps are preconditioned as LAPACK's dgejsv (Drmac and Veselic,
+// 2008) does for JOBA = "C" (accuracy independent of the column scaling)
+// when only V is wanted: R P = Q1 R1 by a column pivoted QR, R1 = L Q,
+// L = Q2 R2, and one-sided Jacobi on F = R2' finds F = U Sigma W'. Then
+// R'R = P Q' U Sigma^2 U' Q P', so V = P Q' U, and the rotations need not be
+// kept. The three factorisations leave the sweeps little to do; on
+// OpenBLAS they run on blocked BLAS. dgejsv was measured against dgesvj on
+// the triangular factor, the sweeps without the preconditioner: as accurate
+// in units on AR(1), MA(1), spatial, compound symmetry and factor
+// covariances over 8 and 12 decades, and several times faster on OpenBLAS
+// (bench/graded-steps.R).
+//
+// Here each step is a loop of the package's own over LAPACK's kernels
+// (interruptible_steps.h, jacobi_sweeps.h), which checks for a user
+// interrupt every few milliseconds: dgejsv is one call, which a Ctrl-C
+// cannot stop for minutes at a few thousand rows. The arguments are at
+// their own scale and positive definite to dpotrf, so dgejsv's scaling, its
+// rank decisions and its shortcut for nearly orthogonal columns have
+// nothing to do here and are not taken.
 //
 // dpotrf reads the upper triangle only, the one sqrtmat()'s symmetric
 // route reads. Where it finds the matrix not positive definite, or the
@@ -34,26 +42,16 @@
 #define VELTRISAN_CHOLESKY_JACOBI_H
 
 #include "Veltrisan_types.h"
-#include <R_ext/RS.h>
-#include <algorithm>
-
-extern "C" void F77_NAME(dgejsv)(const char* joba, const char* jobu, const char* jobv, const char* jobr,
-                                 const char* jobt, const char* jobp, const arma::blas_int* m,
-                                 const arma::blas_int* n, double* a, const arma::blas_int* lda, double* sva,
-                                 double* u, const arma::blas_int* ldu, double* v, const arma::blas_int* ldv,
-                                 double* work, const arma::blas_int* lwork, arma::blas_int* iwork,
-                                 arma::blas_int* info
-#ifdef ARMA_USE_FORTRAN_HIDDEN_ARGS
-                                 , arma::blas_len, arma::blas_len, arma::blas_len, arma::blas_len,
-                                 arma::blas_len, arma::blas_len
-#endif
-);
+#include "interrupt_poll.h"
+#include "interruptible_steps.h"
+#include "jacobi_sweeps.h"
+#include <cmath>
 
 namespace veltrisan {
 
 // The root of the positive definite matrix that X's upper triangle
 // defines, into `root`; false, with `root` untouched, where X is not
-// positive definite to dpotrf or dgejsv does not converge.
+// positive definite to dpotrf or the Jacobi sweeps do not converge.
 inline bool cholesky_jacobi_root(const arma::mat& X, arma::cx_mat& root) {
   const arma::uword n = X.n_rows;
   arma::blas_int bn = arma::blas_int(n);
@@ -62,30 +60,29 @@ inline bool cholesky_jacobi_root(const arma::mat& X, arma::cx_mat& root) {
   char upper = 'U';
   arma::lapack::potrf(&upper, &bn, R.memptr(), &bn, &info);
   if (info != 0) return false;
+  InterruptPoll poll;
+  poll.check();
 
-  // dgejsv's least workspace for V alone, and room for dgeqp3's and
-  // dgeqrf's blocked code.
-  const arma::blas_int lwork = std::max<arma::blas_int>(7, 3 * bn + (bn + 1) * 64);
-  arma::podarray<double> work(static_cast<arma::uword>(lwork));
-  arma::podarray<arma::blas_int> iwork(4 * n);
-  arma::vec sigma(n);
-  arma::mat V(n, n);
-  double unused = 0.0;
-  const arma::blas_int one = 1;
-  F77_NAME(dgejsv)("C", "N", "V", "R", "N", "N", &bn, &bn, R.memptr(), &bn, sigma.memptr(), &unused, &one,
-                   V.memptr(), &bn, work.memptr(), &lwork, iwork.memptr(), &info
-#ifdef ARMA_USE_FORTRAN_HIDDEN_ARGS
-                   , 1, 1, 1, 1, 1, 1
-#endif
-  );
-  if (info != 0) return false;
-  R.reset();
+  arma::podarray<int> pivots;
+  arma::vec tau;
+  R = arma::trimatu(R);
+  pivoted_qr(R, pivots, tau, poll);
+  R = arma::trimatu(R);
+  blocked_qr(R, tau, true, poll);
+  arma::mat F = arma::trimatl(R);
+  arma::vec tau2;
+  blocked_qr(F, tau2, false, poll);
+  F = arma::trimatu(F).t();
+  JacobiSweeps sweeps(F, poll);
+  if (!sweeps.run()) return false;
 
-  // The singular values are work[0] / work[1] times sigma: their square
-  // roots scale V's columns.
-  const double by = std::sqrt(work[0] / work[1]);
-  for (arma::uword k = 0; k < n; ++k) V.col(k) *= by * std::sqrt(sigma(k));
-  const arma::mat Y = V * V.t();
+  // F's columns are U Sigma as F diag(d): U Sigma^(1/2) is W = P Q' U.
+  for (arma::uword k = 0; k < n; ++k) F.col(k) *= sweeps.d()[k] / std::sqrt(sweeps.sigma()[k]);
+  apply_lq_transposed(R, tau, F, poll);
+  R.set_size(n, n);
+  for (arma::uword i = 0; i < n; ++i) R.row(pivots[i] - 1) = F.row(i);
+  F.reset();
+  const arma::mat Y = R * R.t();
   if (!Y.is_finite()) return false;
   root = arma::conv_to<arma::cx_mat>::from(Y);
   return true;

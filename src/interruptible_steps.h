@@ -1,0 +1,150 @@
+// The graded route's factorisations a block at a time, with a check for a
+// user interrupt between blocks (interrupt_poll.h).
+//
+// Each is the blocked loop of the LAPACK driver it stands for, over the
+// same LAPACK kernels with the same block size: dgeqp3 (column pivoted QR,
+// panels by dlaqps, the last 128 columns by dlaqp2), dgeqrf and dgelqf
+// (panels by dgeqr2 and dgelq2, the trailing matrix updated by dlarft and
+// dlarfb) and dormlq (one block of reflectors at a time). One call of the
+// drivers on a matrix of 1500 rows takes a second or more on the reference
+// BLAS; one block here takes a few hundredths of that.
+
+#ifndef VELTRISAN_INTERRUPTIBLE_STEPS_H
+#define VELTRISAN_INTERRUPTIBLE_STEPS_H
+
+#include "Veltrisan_types.h"
+#include "interrupt_poll.h"
+#include <R_ext/RS.h>
+#include <algorithm>
+
+extern "C" {
+void F77_NAME(dlaqps)(const int* m, const int* n, const int* offset, const int* nb, int* kb, double* a,
+                      const int* lda, int* jpvt, double* tau, double* vn1, double* vn2, double* auxv, double* f,
+                      const int* ldf);
+void F77_NAME(dlaqp2)(const int* m, const int* n, const int* offset, double* a, const int* lda, int* jpvt,
+                      double* tau, double* vn1, double* vn2, double* work);
+void F77_NAME(dgeqr2)(const int* m, const int* n, double* a, const int* lda, double* tau, double* work, int* info);
+void F77_NAME(dgelq2)(const int* m, const int* n, double* a, const int* lda, double* tau, double* work, int* info);
+void F77_NAME(dlarft)(const char* direct, const char* storev, const int* n, const int* k, const double* v,
+                      const int* ldv, const double* tau, double* t, const int* ldt
+#ifdef ARMA_USE_FORTRAN_HIDDEN_ARGS
+                      , arma::blas_len, arma::blas_len
+#endif
+);
+void F77_NAME(dlarfb)(const char* side, const char* trans, const char* direct, const char* storev, const int* m,
+                      const int* n, const int* k, const double* v, const int* ldv, const double* t, const int* ldt,
+                      double* c, const int* ldc, double* work, const int* ldwork
+#ifdef ARMA_USE_FORTRAN_HIDDEN_ARGS
+                      , arma::blas_len, arma::blas_len, arma::blas_len, arma::blas_len
+#endif
+);
+}
+
+namespace veltrisan {
+
+namespace steps {
+constexpr int block = 32;  // ilaenv's block size for dgeqrf, dgelqf and dormlq
+constexpr int unblocked = 128;  // and its crossover to unblocked code
+
+inline void larft(const char* storev, int n, int k, const double* v, int ldv, const double* tau, double* t) {
+  F77_NAME(dlarft)("F", storev, &n, &k, v, &ldv, tau, t, &k
+#ifdef ARMA_USE_FORTRAN_HIDDEN_ARGS
+                   , 1, 1
+#endif
+  );
+}
+
+inline void larfb(const char* side, const char* trans, const char* storev, int m, int n, int k, const double* v,
+                  int ldv, const double* t, double* c, int ldc, double* work, int ldwork) {
+  F77_NAME(dlarfb)(side, trans, "F", storev, &m, &n, &k, v, &ldv, t, &k, c, &ldc, work, &ldwork
+#ifdef ARMA_USE_FORTRAN_HIDDEN_ARGS
+                   , 1, 1, 1, 1
+#endif
+  );
+}
+} // namespace steps
+
+// A P = Q R for the square A, in place as dgeqp3 leaves it, every column
+// free; pivots 1-based.
+inline void pivoted_qr(arma::mat& A, arma::podarray<int>& pivots, arma::vec& tau, InterruptPoll& poll) {
+  const int n = int(A.n_rows);
+  pivots.set_size(A.n_rows);
+  tau.set_size(A.n_rows);
+  arma::vec vn1(A.n_rows), vn2(A.n_rows), auxv(steps::block);
+  arma::mat f(A.n_rows, steps::block);
+  for (int j = 0; j < n; ++j) {
+    pivots[j] = j + 1;
+    vn1[j] = vn2[j] = arma::norm(A.col(j));
+  }
+  int j = 0;
+  const int top = n - steps::unblocked;
+  if (steps::block < n && steps::unblocked < n) {
+    while (j < top) {
+      const int width = std::min(steps::block, top - j), cols = n - j;
+      int done = 0;
+      F77_NAME(dlaqps)(&n, &cols, &j, &width, &done, A.colptr(j), &n, pivots.memptr() + j, tau.memptr() + j,
+                       vn1.memptr() + j, vn2.memptr() + j, auxv.memptr(), f.memptr(), &cols);
+      j += done;
+      poll.check();
+    }
+  }
+  if (j < n) {
+    const int cols = n - j;
+    arma::vec work(A.n_rows);
+    F77_NAME(dlaqp2)(&n, &cols, &j, A.colptr(j), &n, pivots.memptr() + j, tau.memptr() + j, vn1.memptr() + j,
+                     vn2.memptr() + j, work.memptr());
+  }
+}
+
+// A = Q R (dgeqrf) or A = L Q (dgelqf) for the square A, in place.
+inline void blocked_qr(arma::mat& A, arma::vec& tau, bool lq, InterruptPoll& poll) {
+  const int n = int(A.n_rows), nb = steps::block;
+  tau.set_size(A.n_rows);
+  arma::mat t(nb, nb);
+  arma::vec work(std::size_t(n) * nb);
+  int info = 0, i = 0;
+  if (nb < n && steps::unblocked < n) {
+    for (; i < n - steps::unblocked; i += nb) {
+      const int width = std::min(n - i, nb), rest = n - i - width, len = n - i;
+      double* v = A.colptr(i) + i;
+      if (lq) {
+        F77_NAME(dgelq2)(&width, &len, v, &n, tau.memptr() + i, work.memptr(), &info);
+        steps::larft("R", len, width, v, n, tau.memptr() + i, t.memptr());
+        steps::larfb("R", "N", "R", rest, len, width, v, n, t.memptr(), v + width, n, work.memptr(), rest);
+      } else {
+        F77_NAME(dgeqr2)(&len, &width, v, &n, tau.memptr() + i, work.memptr(), &info);
+        steps::larft("C", len, width, v, n, tau.memptr() + i, t.memptr());
+        steps::larfb("L", "T", "C", len, rest, width, v, n, t.memptr(), A.colptr(i + width) + i, n, work.memptr(),
+                     rest);
+      }
+      poll.check();
+    }
+  }
+  if (i < n) {
+    const int len = n - i;
+    double* v = A.colptr(i) + i;
+    if (lq) {
+      F77_NAME(dgelq2)(&len, &len, v, &n, tau.memptr() + i, work.memptr(), &info);
+    } else {
+      F77_NAME(dgeqr2)(&len, &len, v, &n, tau.memptr() + i, work.memptr(), &info);
+    }
+  }
+}
+
+// C = Q' C, with Q from blocked_qr(A, tau, lq = true) (dormlq, "L", "T").
+inline void apply_lq_transposed(const arma::mat& A, const arma::vec& tau, arma::mat& C, InterruptPoll& poll) {
+  const int n = int(A.n_rows), cols = int(C.n_cols), nb = steps::block;
+  arma::mat t(nb, nb);
+  arma::vec work(std::size_t(cols) * nb);
+  for (int i = ((n - 1) / nb) * nb; i >= 0; i -= nb) {
+    const int width = std::min(nb, n - i), len = n - i;
+    const double* v = A.colptr(i) + i;
+    steps::larft("R", len, width, v, n, tau.memptr() + i, t.memptr());
+    steps::larfb("L", "N", "R", len, cols, width, v, n, t.memptr(), C.colptr(0) + i, n, work.memptr(), cols);
+    poll.check();
+  }
+}
+
+} // namespace veltrisan
+
+#endif
