@@ -82,8 +82,10 @@
 #'   and its upper triangle is not all zero, the matrix `S` that its upper
 #'   triangle defines (the one the symmetric route reads) is rooted by its
 #'   Cholesky factor and one-sided Jacobi: `S = R'R` (LAPACK's `dpotrf`),
-#'   `R = U Sigma V'` by Jacobi rotations of the columns of `R` (LAPACK's
-#'   `dgejsv`, preconditioned by a QR factorisation with column pivoting),
+#'   `R = U Sigma V'` by Jacobi rotations of the columns of `R` (the method
+#'   of LAPACK's `dgejsv`, preconditioned by a QR factorisation with column
+#'   pivoting, in loops of the package's own over LAPACK's kernels that
+#'   check for a user interrupt),
 #'   and the root `V Sigma V'`, formed as `W W'` with `W = V Sigma^(1/2)`,
 #'   exactly symmetric and exactly real. For `S = D H D`, `D` the standard
 #'   deviations and `H` the correlations, the Cholesky factor is that of `H`

@@ -33,6 +33,12 @@
 #'     units is taken by one-sided Jacobi: a few times the time of the
 #'     [eigen()] root, and more on many threads (the README's speed table
 #'     and the Benchmarks article give the figures).
+#'   * **Interrupts.** The root of a covariance in mixed units, seconds to
+#'     minutes from a few thousand variables, checks for a user interrupt
+#'     (Ctrl-C, Esc) every few milliseconds of its work and ends in R's
+#'     interrupt condition within a second, its memory freed; the other
+#'     routes are one LAPACK decomposition each and end before an interrupt
+#'     is seen.
 #'
 #' @details
 #' Chaining: `Y` is complex, and both routines take only real matrices, so

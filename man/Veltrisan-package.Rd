@@ -95,8 +95,10 @@ more times its smallest (a covariance of variables in different units),
 and its upper triangle is not all zero, the matrix \code{S} that its upper
 triangle defines (the one the symmetric route reads) is rooted by its
 Cholesky factor and one-sided Jacobi: \verb{S = R'R} (LAPACK's \code{dpotrf}),
-\verb{R = U Sigma V'} by Jacobi rotations of the columns of \code{R} (LAPACK's
-\code{dgejsv}, preconditioned by a QR factorisation with column pivoting),
+\verb{R = U Sigma V'} by Jacobi rotations of the columns of \code{R} (the method
+of LAPACK's \code{dgejsv}, preconditioned by a QR factorisation with column
+pivoting, in loops of the package's own over LAPACK's kernels that
+check for a user interrupt),
 and the root \verb{V Sigma V'}, formed as \verb{W W'} with \verb{W = V Sigma^(1/2)},
 exactly symmetric and exactly real. For \verb{S = D H D}, \code{D} the standard
 deviations and \code{H} the correlations, the Cholesky factor is that of \code{H}

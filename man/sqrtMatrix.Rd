@@ -35,6 +35,12 @@ decomposition for a general matrix. The root of a covariance in mixed
 units is taken by one-sided Jacobi: a few times the time of the
 \code{\link[=eigen]{eigen()}} root, and more on many threads (the README's speed table
 and the Benchmarks article give the figures).
+\item \strong{Interrupts.} The root of a covariance in mixed units, seconds to
+minutes from a few thousand variables, checks for a user interrupt
+(Ctrl-C, Esc) every few milliseconds of its work and ends in R's
+interrupt condition within a second, its memory freed; the other
+routes are one LAPACK decomposition each and end before an interrupt
+is seen.
 }
 }
 \description{

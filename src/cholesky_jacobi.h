@@ -83,6 +83,7 @@ inline bool cholesky_jacobi_root(const arma::mat& X, arma::cx_mat& root) {
   for (arma::uword i = 0; i < n; ++i) R.row(pivots[i] - 1) = F.row(i);
   F.reset();
   const arma::mat Y = R * R.t();
+  R.reset();
   if (!Y.is_finite()) return false;
   root = arma::conv_to<arma::cx_mat>::from(Y);
   return true;

@@ -200,3 +200,25 @@ test_that("the zero-eigenvalue rule on each side of n eps, and zeros moved toget
   root[c(1, 3, 5), c(1, 3, 5)] <- 1 / sqrt(3)
   expect_lte(distance(sqrtMatrix(mixed), root), 10 * 5 * eps)
 })
+
+test_that("the graded route's block steps at their edges: exact roots on each side", {
+  # The sweeps' first pass over the triangle's quarters from order 65; the
+  # factorisations' panels of 32 before their last 128 columns from order
+  # 129; tiles of 8 columns. Y = D M D, D powers of two over 4 binades and
+  # M = 2 n I plus a symmetric matrix of -2 to 2 (diagonally dominant, so Y
+  # is positive definite), has S = Y Y exact in binary, its variances over
+  # 5 decades: Y is S's root, to within 20 eps in units here, where the
+  # eigen() root is 1e4 eps or more away.
+  for (n in c(64, 65, 128, 129, 160, 161)) {
+    set.seed(n)
+    m <- matrix(sample(-1:1, n^2, replace = TRUE), n)
+    m <- m + t(m) + 2 * n * diag(n)
+    d <- 2^-sample(0:4, n, replace = TRUE)
+    y0 <- d * t(d * m)
+    s <- y0 %*% y0
+    y <- sqrtMatrix(s)
+    label <- paste("order", n)
+    expect_true(identical(y, t(y)) && all(Im(y) == 0), label = label)
+    expect_lte(max(abs(Re(y) - y0) / sqrt(outer(diag(y0), diag(y0)))), 10 * n * eps, label = label)
+  }
+})

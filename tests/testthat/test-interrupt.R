@@ -1,0 +1,59 @@
+# A graded root of 1500 variables takes seconds (tens on the reference
+# BLAS). A user interrupt, SIGINT, sent here by a forked child after a
+# delay, ends it within a second in R's interrupt condition; the session
+# goes on, nothing of the call is left behind and the next call gives the
+# same bits. Timing and resident size mean nothing under emulation, a leak
+# checker or a sanitizer.
+
+# Sends SIGINT to this process `delay` seconds from now and runs f(). Where
+# f() ends first, the signal is taken by the wait after it. Returns whether
+# f() was interrupted and the seconds from the signal to its handler.
+interrupted_call <- function(f, delay) {
+  pid <- Sys.getpid()
+  child <- parallel::mcparallel({
+    Sys.sleep(delay)
+    sent <- as.numeric(Sys.time())
+    tools::pskill(pid, tools::SIGINT)
+    sent
+  })
+  finished <- FALSE
+  seen <- NA_real_
+  # R's interrupt handling writes a newline to the console: kept out of the
+  # test's output.
+  utils::capture.output(type = "message", seen <- tryCatch(
+    {
+      f()
+      finished <- TRUE
+      Sys.sleep(delay + 30)
+      NA_real_
+    },
+    interrupt = function(e) as.numeric(Sys.time())
+  ))
+  sent <- parallel::mccollect(child)[[1]]
+  list(interrupted = !finished, latency = seen - sent)
+}
+
+test_that("a user interrupt ends a long graded root within a second, and the next call gives the same bits", {
+  skip_on_cran()
+  skip_on_os("windows")
+  skip_if(rss_meaningless() || nzchar(Sys.getenv("VELTRISAN_EMULATOR")),
+          "times and resident size say nothing under emulation, a leak checker or a sanitizer")
+  s <- structured_covariance("ar_0.9", 1500, 8, seed = 66)
+  root <- sqrtMatrix(s)
+  # The graded route's root: real and exactly symmetric.
+  expect_true(all(Im(root) == 0) && identical(root, t(root)))
+
+  # From the Cholesky factorisation to the last sweeps.
+  delays <- seq(0.1, 2, length.out = 10)
+  gc()
+  before <- rss_mb()
+  calls <- lapply(delays, function(d) interrupted_call(function() sqrtMatrix(s), d))
+  gc()
+  expect_lt(rss_mb() - before, 40)
+  for (k in seq_along(delays)) {
+    label <- sprintf("signal %.2f s into the call", delays[k])
+    expect_true(calls[[k]]$interrupted, label = label)
+    expect_lt(calls[[k]]$latency, 1, label = label)
+  }
+  expect_identical(sqrtMatrix(s), root)
+})
