@@ -54,14 +54,9 @@ namespace veltrisan {
 // positive definite to dpotrf or the Jacobi sweeps do not converge.
 inline bool cholesky_jacobi_root(const arma::mat& X, arma::cx_mat& root) {
   const arma::uword n = X.n_rows;
-  arma::blas_int bn = arma::blas_int(n);
-  arma::blas_int info = 0;
   arma::mat R = arma::trimatu(X);
-  char upper = 'U';
-  arma::lapack::potrf(&upper, &bn, R.memptr(), &bn, &info);
-  if (info != 0) return false;
   InterruptPoll poll;
-  poll.check();
+  if (!blocked_cholesky(R, poll)) return false;
 
   arma::podarray<int> pivots;
   arma::vec tau;
@@ -82,7 +77,7 @@ inline bool cholesky_jacobi_root(const arma::mat& X, arma::cx_mat& root) {
   R.set_size(n, n);
   for (arma::uword i = 0; i < n; ++i) R.row(pivots[i] - 1) = F.row(i);
   F.reset();
-  const arma::mat Y = R * R.t();
+  const arma::mat Y = blocked_gram(R, poll);
   R.reset();
   if (!Y.is_finite()) return false;
   root = arma::conv_to<arma::cx_mat>::from(Y);

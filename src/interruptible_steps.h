@@ -2,10 +2,13 @@
 // user interrupt between blocks (interrupt_poll.h).
 //
 // Each is the blocked loop of the LAPACK driver it stands for, over the
-// same LAPACK kernels with the same block size: dgeqp3 (column pivoted QR,
+// same LAPACK kernels with the same block size: dpotrf (upper Cholesky, 64
+// columns at a time by dsyrk, dpotrf, dgemm and dtrsm), dgeqp3 (column pivoted QR,
 // panels by dlaqps, the last 128 columns by dlaqp2), dgeqrf and dgelqf
 // (panels by dgeqr2 and dgelq2, the trailing matrix updated by dlarft and
-// dlarfb) and dormlq (one block of reflectors at a time). One call of the
+// dlarfb) and dormlq (one block of reflectors at a time); and the product
+// W W' in blocks of 64 columns by dsyrk and dgemm, its upper triangle
+// copied from the lower. One call of the
 // drivers on a matrix of 1500 rows takes a second or more on the reference
 // BLAS; one block here takes a few hundredths of that.
 
@@ -21,6 +24,12 @@ extern "C" {
 void F77_NAME(dlaqps)(const int* m, const int* n, const int* offset, const int* nb, int* kb, double* a,
                       const int* lda, int* jpvt, double* tau, double* vn1, double* vn2, double* auxv, double* f,
                       const int* ldf);
+void F77_NAME(dtrsm)(const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
+                     const int* n, const double* alpha, const double* a, const int* lda, double* b, const int* ldb
+#ifdef ARMA_USE_FORTRAN_HIDDEN_ARGS
+                     , arma::blas_len, arma::blas_len, arma::blas_len, arma::blas_len
+#endif
+);
 void F77_NAME(dlaqp2)(const int* m, const int* n, const int* offset, double* a, const int* lda, int* jpvt,
                       double* tau, double* vn1, double* vn2, double* work);
 void F77_NAME(dgeqr2)(const int* m, const int* n, double* a, const int* lda, double* tau, double* work, int* info);
@@ -62,7 +71,67 @@ inline void larfb(const char* side, const char* trans, const char* storev, int m
 #endif
   );
 }
+inline void gemm(const char* ta, const char* tb, int m, int n, int k, double alpha, const double* a, int lda,
+                 const double* b, int ldb, double beta, double* c, int ldc) {
+  arma::arma_fortran(arma_dgemm)(ta, tb, &m, &n, &k, &alpha, a, &lda, b, &ldb, &beta, c, &ldc
+#ifdef ARMA_USE_FORTRAN_HIDDEN_ARGS
+                                 , 1, 1
+#endif
+  );
+}
+
+inline void syrk(const char* uplo, const char* trans, int n, int k, double alpha, const double* a, int lda,
+                 double beta, double* c, int ldc) {
+  arma::arma_fortran(arma_dsyrk)(uplo, trans, &n, &k, &alpha, a, &lda, &beta, c, &ldc
+#ifdef ARMA_USE_FORTRAN_HIDDEN_ARGS
+                                 , 1, 1
+#endif
+  );
+}
 } // namespace steps
+
+// A = R'R, R upper triangular, into A's upper triangle (dpotrf "U", its
+// lower triangle untouched); false where A is not positive definite.
+inline bool blocked_cholesky(arma::mat& A, InterruptPoll& poll) {
+  const int n = int(A.n_rows), nb = 64;
+  for (int j = 0; j < n; j += nb) {
+    const int width = std::min(nb, n - j), rest = n - j - width;
+    double* diagonal = A.colptr(j) + j;
+    steps::syrk("U", "T", width, j, -1.0, A.colptr(j), n, 1.0, diagonal, n);
+    arma::blas_int bw = width, bn = n, info = 0;
+    char upper = 'U';
+    arma::lapack::potrf(&upper, &bw, diagonal, &bn, &info);
+    if (info != 0) return false;
+    if (rest > 0) {
+      steps::gemm("T", "N", width, rest, j, -1.0, A.colptr(j), n, A.colptr(j + width), n, 1.0,
+                  A.colptr(j + width) + j, n);
+      const double one = 1.0;
+      F77_NAME(dtrsm)("L", "U", "T", "N", &width, &rest, &one, diagonal, &n, A.colptr(j + width) + j, &n
+#ifdef ARMA_USE_FORTRAN_HIDDEN_ARGS
+                      , 1, 1, 1, 1
+#endif
+      );
+    }
+    poll.check();
+  }
+  return true;
+}
+
+// W W', exactly symmetric.
+inline arma::mat blocked_gram(const arma::mat& W, InterruptPoll& poll) {
+  const int n = int(W.n_rows), k = int(W.n_cols), nb = 64;
+  arma::mat Y(W.n_rows, W.n_rows);
+  for (int j = 0; j < n; j += nb) {
+    const int width = std::min(nb, n - j), rest = n - j - width;
+    steps::syrk("L", "N", width, k, 1.0, W.memptr() + j, n, 0.0, Y.colptr(j) + j, n);
+    if (rest > 0) {
+      steps::gemm("N", "T", rest, width, k, 1.0, W.memptr() + j + width, n, W.memptr() + j, n, 0.0,
+                  Y.colptr(j) + j + width, n);
+    }
+    poll.check();
+  }
+  return arma::symmatl(Y);
+}
 
 // A P = Q R for the square A, in place as dgeqp3 leaves it, every column
 // free; pivots 1-based.
