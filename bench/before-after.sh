@@ -4,7 +4,9 @@
 # configurations of tools/blas-configs.csv, one at a time. Each build is installed from a worktree of its commit into
 # build/before-after/; the results go to OUTDIR/before-after-CONFIG.csv.
 # Usage: bash bench/before-after.sh [BEFORE [AFTER [OUTDIR]]]
-#   (defaults: HEAD's parent, HEAD, build/before-after)
+#   (defaults: HEAD's parent, HEAD, build/before-after); the variables of
+#   bench/before-after.R, and BEFORE_AFTER_CASES_REF, _1T and _MT for the
+#   cases of one configuration alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 before=${1:-HEAD~}
@@ -33,6 +35,9 @@ while read -r config label; do
   sizes=()
   [ "$config" = reference ] &&
     sizes=("BEFORE_AFTER_INVERSE=${BEFORE_AFTER_INVERSE-500,1000}" "BEFORE_AFTER_SQRT=${BEFORE_AFTER_SQRT-500}")
+  # BEFORE_AFTER_CASES_REF, _1T, _MT: the cases of one configuration.
+  cases_var=BEFORE_AFTER_CASES_$label
+  [ -n "${!cases_var:-}" ] && sizes+=("BEFORE_AFTER_CASES=${!cases_var}")
   # shellcheck disable=SC2086
   env $vars "${sizes[@]}" Rscript bench/before-after.R "$work/before" "$work/after" "$label" "$out/before-after-$label.csv" </dev/null
 done < <(bash tools/blas-lib.sh --configs --bench)
