@@ -72,11 +72,13 @@ public:
   bool run() {
     for (arma::uword p = 0; p < n_; ++p) sva_[p] = arma::norm(A_.col(p).tail(n_ - p));
     if (n_ > 64) quarters();
-    for (int sweep = 1; sweep <= 30; ++sweep) {
-      if (one_sweep(sweep)) return true;
+    for (sweeps_ = 1; sweeps_ <= 30; ++sweeps_) {
+      if (one_sweep(sweeps_)) return true;
     }
     return false;
   }
+
+  int sweeps() const { return sweeps_; }
 
   const arma::vec& sigma() const { return sva_; }
   const arma::vec& d() const { return d_; }
@@ -128,8 +130,10 @@ private:
   }
 
   // Rotates the pair (p, q) where its cosine exceeds the tolerance; app is
-  // p's norm, carried by the caller. The larger column grows.
-  bool pair(arma::uword p, arma::uword q, double& app) {
+  // p's norm, carried by the caller. Column p grows in a diagonal tile,
+  // where pivoting has put the largest norm first; the larger of the two
+  // in a tile off the diagonal.
+  bool pair(arma::uword p, arma::uword q, double& app, bool off) {
     const double aqq = sva_[q];
     if (!(aqq > 0.0)) return false;
     const int one = 1;
@@ -141,7 +145,7 @@ private:
     mx_cos_ = std::max(mx_cos_, std::abs(apq));
     if (!(std::abs(apq) > tol_)) return false;
     const double aqoap = aqq / app, apoaq = app / aqq;
-    const bool flip = aqq > app0;
+    const bool flip = off && aqq > app0;
     double theta = -0.5 * std::abs(aqoap - apoaq) / apq;
     if (flip) theta = -theta;
     double t, cs = 1.0;
@@ -225,7 +229,7 @@ private:
           if (!(app > 0.0)) continue;
           arma::uword skipped = 0;
           for (arma::uword q = p + 1; q < g1; ++q) {
-            const bool rotated = pair(p, q, app);
+            const bool rotated = pair(p, q, app, false);
             if (rotated && first) {
               ++rotations;
               unrotated = 0;
@@ -257,7 +261,7 @@ private:
           }
           arma::uword skipped = 0;
           for (arma::uword q = h; q < h1; ++q) {
-            const bool rotated = pair(p, q, app);
+            const bool rotated = pair(p, q, app, true);
             if (rotated) {
               ++rotations;
               unrotated = 0;
@@ -302,6 +306,7 @@ private:
   double tol_;
   double mx_cos_ = 0.0, mx_sin_ = 0.0;
   int band_ = 3;
+  int sweeps_ = 0;
 };
 
 } // namespace veltrisan
