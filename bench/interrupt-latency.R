@@ -11,29 +11,8 @@ suppressMessages(library(Veltrisan))
 args <- commandArgs(trailingOnly = TRUE)
 if (length(args) != 1) stop("usage: Rscript bench/interrupt-latency.R OUTFILE")
 source(file.path("tests", "testthat", "helper-route-matrices.R"))
+source(file.path("tests", "testthat", "helper-interrupt.R"))
 sizes <- as.numeric(strsplit(Sys.getenv("INTERRUPT_SIZES", "1500,2500"), ",")[[1]])
-
-interrupt_at <- function(s, delay) {
-  pid <- Sys.getpid()
-  child <- parallel::mcparallel({
-    Sys.sleep(delay)
-    sent <- as.numeric(Sys.time())
-    tools::pskill(pid, tools::SIGINT)
-    sent
-  })
-  finished <- FALSE
-  seen <- tryCatch(
-    {
-      sqrtMatrix(s)
-      finished <- TRUE
-      Sys.sleep(delay + 30)
-      NA_real_
-    },
-    interrupt = function(e) as.numeric(Sys.time())
-  )
-  sent <- parallel::mccollect(child)[[1]]
-  data.frame(delay = delay, finished = finished, latency = seen - sent)
-}
 
 rows <- list()
 for (n in sizes) {
@@ -41,7 +20,9 @@ for (n in sizes) {
   seconds <- system.time(sqrtMatrix(s))[["elapsed"]]
   delays <- signif(seconds * c(0.002, 0.01, 0.03, 0.05, 0.1, 0.2, 0.35, 0.5, 0.65, 0.8, 0.9, 0.95, 0.98), 3)
   for (d in delays) {
-    rows[[length(rows) + 1]] <- cbind(n = n, call_seconds = seconds, interrupt_at(s, d))
+    call <- interrupted_call(function() sqrtMatrix(s), d)
+    rows[[length(rows) + 1]] <- data.frame(n = n, call_seconds = seconds, delay = d, finished = !call$interrupted,
+                                           latency = call$latency)
     message(sprintf("n = %d, %.2f s into a call of %.1f s", n, d, seconds))
   }
 }

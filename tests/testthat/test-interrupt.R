@@ -3,35 +3,7 @@
 # delay, ends it within a second in R's interrupt condition; the session
 # goes on, nothing of the call is left behind and the next call gives the
 # same bits. Timing and resident size mean nothing under emulation, a leak
-# checker or a sanitizer.
-
-# Sends SIGINT to this process `delay` seconds from now and runs f(). Where
-# f() ends first, the signal is taken by the wait after it. Returns whether
-# f() was interrupted and the seconds from the signal to its handler.
-interrupted_call <- function(f, delay) {
-  pid <- Sys.getpid()
-  child <- parallel::mcparallel({
-    Sys.sleep(delay)
-    sent <- as.numeric(Sys.time())
-    tools::pskill(pid, tools::SIGINT)
-    sent
-  })
-  finished <- FALSE
-  seen <- NA_real_
-  # R's interrupt handling writes a newline to the console: kept out of the
-  # test's output.
-  utils::capture.output(type = "message", seen <- tryCatch(
-    {
-      f()
-      finished <- TRUE
-      Sys.sleep(delay + 30)
-      NA_real_
-    },
-    interrupt = function(e) as.numeric(Sys.time())
-  ))
-  sent <- parallel::mccollect(child)[[1]]
-  list(interrupted = !finished, latency = seen - sent)
-}
+# checker or a sanitizer. interrupted_call() is in helper-interrupt.R.
 
 test_that("a user interrupt ends a long graded root within a second, and the next call gives the same bits", {
   skip_on_cran()
