@@ -11,19 +11,20 @@ test_that("a user interrupt ends a long graded root within a second, and the nex
   skip_if(rss_meaningless() || nzchar(Sys.getenv("VELTRISAN_EMULATOR")),
           "times and resident size say nothing under emulation, a leak checker or a sanitizer")
   s <- structured_covariance("ar_0.9", 1500, 8, seed = 66)
-  root <- sqrtMatrix(s)
+  seconds <- system.time(root <- sqrtMatrix(s))[["elapsed"]]
   # The graded route's root: real and exactly symmetric.
   expect_true(all(Im(root) == 0) && identical(root, t(root)))
 
-  # From the Cholesky factorisation to the last sweeps.
-  delays <- seq(0.1, 2, length.out = 10)
+  # From the Cholesky factorisation to the last sweeps: 1 % to 70 % of
+  # the call (over a second on OpenBLAS, over ten on the reference BLAS).
+  delays <- seconds * seq(0.01, 0.7, length.out = 10)
   gc()
   before <- rss_mb()
   calls <- lapply(delays, function(d) interrupted_call(function() sqrtMatrix(s), d))
   gc()
   expect_lt(rss_mb() - before, 40)
   for (k in seq_along(delays)) {
-    label <- sprintf("signal %.2f s into the call", delays[k])
+    label <- sprintf("signal %.2f s into a call of %.2f s", delays[k], seconds)
     expect_true(calls[[k]]$interrupted, label = label)
     expect_lt(calls[[k]]$latency, 1, label = label)
   }
