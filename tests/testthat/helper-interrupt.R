@@ -17,7 +17,7 @@ interrupted_call <- function(f, delay) {
     {
       f()
       finished <- TRUE
-      Sys.sleep(delay + 30)
+      Sys.sleep(delay + 2)
       NA_real_
     },
     interrupt = function(e) as.numeric(Sys.time())
