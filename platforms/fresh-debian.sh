@@ -51,10 +51,15 @@ echo "deb ${mirror%/} no-such-suite main" > "$root/etc/apt/sources.list.d/dead-s
 echo "=== root ready after $((SECONDS - t0)) s; added a failing apt source ==="
 
 git clone -q "$PWD" "$root/root/Veltrisan"
+# As typed at a terminal, the commands run with SIGINT's default action, also
+# when this script is a background job (which has SIGINT ignored, and a newer
+# R keeps it so): the interrupt test then runs.
+sigint_default='$SIG{INT} = "DEFAULT"; exec @ARGV or die "exec: $!"'
+
 for cmd in "$@"; do
   t1=$SECONDS
   echo "=== $suite: $cmd ==="
-  inside sh -c "cd /root/Veltrisan && $cmd" 2>&1 | tee "$root.log.$cmd" || fail "'$cmd' failed on $suite"
+  inside perl -e "$sigint_default" sh -c "cd /root/Veltrisan && $cmd" 2>&1 | tee "$root.log.$cmd" || fail "'$cmd' failed on $suite"
   echo "=== $suite: $cmd took $((SECONDS - t1)) s ==="
   if [ "$cmd" = "make check" ]; then
     grep -q "^apt-get update: E: .*no-such-suite" "$root.log.$cmd" ||

@@ -10,18 +10,20 @@ test_that("a user interrupt ends a long graded root within a second, and the nex
   skip_on_os("windows")
   skip_if(rss_meaningless() || nzchar(Sys.getenv("VELTRISAN_EMULATOR")),
           "times and resident size say nothing under emulation, a leak checker or a sanitizer")
-  # R 4.6.2 (Debian unstable, under R CMD check) lets a SIGINT end a
-  # Sys.sleep() but not the route's checks inside the call: not yet
-  # understood, so not tested there.
-  skip_if(getRversion() >= "4.6.0", "R 4.6 does not yet see the route's interrupt checks")
-  skip_if(!interrupted_call(function() Sys.sleep(3), 0.2)$interrupted, "a SIGINT does not reach R's interrupt handling here")
+  # A newer R (4.6, not 4.2) keeps a SIGINT ignored that it was started
+  # with ignored, as a background job is: Ctrl-C is then not for it. Its
+  # Sys.sleep() still sees one, so the test asks a busy R loop.
+  skip_if(!sigint_reaches_r(), "this process ignores SIGINT, as a background job does")
   s <- structured_covariance("ar_0.9", 1500, 8, seed = 66)
   seconds <- system.time(root <- sqrtMatrix(s))[["elapsed"]]
   # The graded route's root: real and exactly symmetric.
   expect_true(all(Im(root) == 0) && identical(root, t(root)))
 
   # From the Cholesky factorisation to the last sweeps: 1 % to 70 % of
-  # the call (over a second on OpenBLAS, over ten on the reference BLAS).
+  # the first call's time (over a second on OpenBLAS, over ten on the
+  # reference BLAS). Calls on a busy machine vary by a third or more, so a
+  # late signal may come after a call's end: it has then nothing to end, but
+  # a call may not run on for a second after a signal it was sent.
   delays <- seconds * seq(0.01, 0.7, length.out = 10)
   gc()
   before <- rss_mb()
@@ -29,9 +31,15 @@ test_that("a user interrupt ends a long graded root within a second, and the nex
   gc()
   expect_lt(rss_mb() - before, 40)
   for (k in seq_along(delays)) {
+    call <- calls[[k]]
     label <- sprintf("signal %.2f s into a call of %.2f s", delays[k], seconds)
-    expect_true(calls[[k]]$interrupted, label = label)
-    expect_lt(calls[[k]]$latency, 1, label = label)
+    if (call$interrupted) {
+      expect_lt(call$latency, 1, label = label)
+    } else {
+      expect_lt(call$ended, 1, label = paste(label, "(not interrupted), end of the call after it"))
+    }
   }
+  # Not vacuous: the signals of the first half come well inside their calls.
+  expect_true(all(vapply(calls[1:5], `[[`, logical(1), "interrupted")))
   expect_identical(sqrtMatrix(s), root)
 })
