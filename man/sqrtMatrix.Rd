@@ -41,6 +41,22 @@ minutes from a few thousand variables, checks for a user interrupt
 interrupt condition within a second, its memory freed; the other
 routes are one LAPACK decomposition each and end before an interrupt
 is seen.
+\item \strong{Threads.} The package starts no thread of its own unless asked:
+\code{options(Veltrisan.threads = k)}, read at each call, runs the root of
+a covariance in mixed units in up to \code{k} threads (one-sided Jacobi on
+pairs of column blocks, the factorisations' updates in panels), with
+the BLAS held at one thread meanwhile; unset (\code{NULL}, the default),
+the one-thread route above. The result is the same, bit for bit, at
+every \code{k} and in \code{\link[parallel:mclapply]{parallel::mclapply()}} children (which run in one
+thread), as accurate in units as the one-thread root (the tests hold
+the two within \code{2e-14} of each other). \code{k} is
+lowered to \code{OMP_THREAD_LIMIT}, and to 2 under R CMD check's core
+limit. The option does nothing in a build without OpenMP (on
+Windows) and where the BLAS may run threads of its own that cannot be
+held at one (OpenBLAS, MKL and BLIS with its thread calls can; the
+reference BLAS, ATLAS's serial one and BLIS at one thread run none).
+Any other value than \code{NULL} or one whole number of 1 or more is an
+error.
 }
 }
 \description{

@@ -13,7 +13,11 @@ ours <- vapply(records, function(r) any(grepl("Veltrisan\\.so|_Veltrisan_|veltri
 head_line <- vapply(records, function(r) paste(r[r != ""][1], ""), "")
 is_leak <- grepl("definitely lost in loss record", head_line)
 is_summary <- grepl("SUMMARY|lost:|reachable:|suppressed:|^Memcheck|^Copyright|^Using|^Command|^Parent|^HEAP|in use at exit|total heap|^For |^Rerun|^Searching", head_line)
-errors <- records[ours & !is_leak & !is_summary]
+# OpenMP's threads, started for options(Veltrisan.threads), stay in their
+# pool until the process ends: their stacks are "possibly lost" at exit.
+is_pool <- vapply(records, function(r) any(grepl("GOMP_parallel", r)) && any(grepl("pthread_create", r)), logical(1)) &
+  grepl("possibly lost in loss record", head_line)
+errors <- records[ours & !is_leak & !is_summary & !is_pool]
 leaks <- records[ours & is_leak]
 summary_line <- grep("ERROR SUMMARY", body, value = TRUE)
 cat(paste("valgrind:", summary_line), sep = "\n")

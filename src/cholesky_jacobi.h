@@ -45,15 +45,29 @@
 #include "interrupt_poll.h"
 #include "interruptible_steps.h"
 #include "jacobi_sweeps.h"
+#include "blas_threads.h"
+#include "pair_sweeps.h"
 #include <cmath>
+#include <memory>
 
 namespace veltrisan {
 
 // The root of the positive definite matrix that X's upper triangle
 // defines, into `root`; false, with `root` untouched, where X is not
-// positive definite to dpotrf or the Jacobi sweeps do not converge.
-inline bool cholesky_jacobi_root(const arma::mat& X, arma::cx_mat& root) {
+// positive definite to dpotrf or the Jacobi sweeps do not converge. With
+// `threads` (1 or more, thread_request.h) the sweeps are over pairs of
+// column blocks, up to that many at a time (pair_sweeps.h), and the QRs'
+// trailing updates, Q' F and W W' run in fixed panels across the threads
+// (interruptible_steps.h): the same bits at every thread count.
+inline bool cholesky_jacobi_root(const arma::mat& X, arma::cx_mat& root, int threads = 0) {
   const arma::uword n = X.n_rows;
+  // With threads, the BLAS at one thread for the whole call; where it
+  // cannot be held so, the one-thread sweeps.
+  std::unique_ptr<BlasAtOneThread> blas;
+  if (threads > 0) {
+    blas.reset(new BlasAtOneThread);
+    if (!blas->held()) threads = 0;
+  }
   arma::mat R = arma::trimatu(X);
   InterruptPoll poll;
   if (!blocked_cholesky(R, poll)) return false;
@@ -63,21 +77,27 @@ inline bool cholesky_jacobi_root(const arma::mat& X, arma::cx_mat& root) {
   R = arma::trimatu(R);
   pivoted_qr(R, pivots, tau, poll);
   R = arma::trimatu(R);
-  blocked_qr(R, tau, true, poll);
+  blocked_qr(R, tau, true, poll, threads);
   arma::mat F = arma::trimatl(R);
   arma::vec tau2;
-  blocked_qr(F, tau2, false, poll);
+  blocked_qr(F, tau2, false, poll, threads);
   F = arma::trimatu(F).t();
-  JacobiSweeps sweeps(F, poll);
-  if (!sweeps.run()) return false;
-
-  // F's columns are U Sigma as F diag(d): U Sigma^(1/2) is W = P Q' U.
-  for (arma::uword k = 0; k < n; ++k) F.col(k) *= sweeps.d()[k] / std::sqrt(sweeps.sigma()[k]);
-  apply_lq_transposed(R, tau, F, poll);
+  if (threads > 0) {
+    PairSweeps pairs(F, poll, threads);
+    if (!pairs.run()) return false;
+    // F's columns are U Sigma: U Sigma^(1/2) is W = P Q' U.
+    for (arma::uword k = 0; k < n; ++k) F.col(k) /= std::sqrt(arma::norm(F.col(k)));
+  } else {
+    JacobiSweeps sweeps(F, poll);
+    if (!sweeps.run()) return false;
+    // F's columns are U Sigma as F diag(d): U Sigma^(1/2) is W = P Q' U.
+    for (arma::uword k = 0; k < n; ++k) F.col(k) *= sweeps.d()[k] / std::sqrt(sweeps.sigma()[k]);
+  }
+  apply_lq_transposed(R, tau, F, poll, threads);
   R.set_size(n, n);
   for (arma::uword i = 0; i < n; ++i) R.row(pivots[i] - 1) = F.row(i);
   F.reset();
-  const arma::mat Y = blocked_gram(R, poll);
+  const arma::mat Y = blocked_gram(R, poll, threads);
   R.reset();
   if (!Y.is_finite()) return false;
   root = arma::conv_to<arma::cx_mat>::from(Y);

@@ -19,6 +19,9 @@
 #include "interrupt_poll.h"
 #include <R_ext/RS.h>
 #include <algorithm>
+#include <atomic>
+#include <new>
+#include <vector>
 
 extern "C" {
 void F77_NAME(dlaqps)(const int* m, const int* n, const int* offset, const int* nb, int* kb, double* a,
@@ -88,6 +91,51 @@ inline void syrk(const char* uplo, const char* trans, int n, int k, double alpha
 #endif
   );
 }
+// body(0), ..., body(count - 1), independent of one another, in up to
+// `threads` threads (threads <= 1: in this one, in order), `per_thread` of
+// them per thread between two interrupt checks on this thread. body runs
+// on any thread and calls no R; what it throws (an allocation that failed)
+// is thrown again here, on this thread, once the group is done.
+template <class Body>
+inline void in_groups(int count, int threads, int per_thread, InterruptPoll& poll, Body body) {
+  const int group = std::max(1, std::max(threads, 1) * per_thread);
+  std::atomic<bool> failed(false);
+  for (int first = 0; first < count; first += group) {
+    const int last = std::min(count, first + group);
+#ifdef _OPENMP
+#pragma omp parallel for num_threads(std::max(1, std::min(threads, last - first))) schedule(dynamic, 1) if (threads > 1)
+#endif
+    for (int i = first; i < last; ++i) {
+      try {
+        body(i);
+      } catch (...) {
+        failed = true;
+      }
+    }
+    if (failed) throw std::bad_alloc();
+    poll.check();
+  }
+}
+
+// dlarfb on C in fixed panels of 128 columns (side "L") or rows ("R"),
+// each with its own workspace, in up to `threads` threads: the same bits
+// at every thread count.
+inline void larfb_panels(const char* side, const char* trans, const char* storev, int m, int n, int k,
+                         const double* v, int ldv, const double* t, double* c, int ldc, int threads,
+                         InterruptPoll& poll) {
+  const int panel = 128;
+  const bool left = side[0] == 'L';
+  const int across = left ? n : m, panels = (across + panel - 1) / panel;
+  in_groups(panels, threads, 4, poll, [=](int p) {
+    const int first = p * panel, width = std::min(panel, across - first);
+    std::vector<double> work(std::size_t(width) * k);
+    if (left) {
+      larfb(side, trans, storev, m, width, k, v, ldv, t, c + std::size_t(first) * ldc, ldc, work.data(), width);
+    } else {
+      larfb(side, trans, storev, width, n, k, v, ldv, t, c + first, ldc, work.data(), width);
+    }
+  });
+}
 } // namespace steps
 
 // A = R'R, R upper triangular, into A's upper triangle (dpotrf "U", its
@@ -118,9 +166,20 @@ inline bool blocked_cholesky(arma::mat& A, InterruptPoll& poll) {
 }
 
 // W W', exactly symmetric.
-inline arma::mat blocked_gram(const arma::mat& W, InterruptPoll& poll) {
+inline arma::mat blocked_gram(const arma::mat& W, InterruptPoll& poll, int threads = 0) {
   const int n = int(W.n_rows), k = int(W.n_cols), nb = 64;
   arma::mat Y(W.n_rows, W.n_rows);
+  if (threads > 0) {
+    steps::in_groups((n + nb - 1) / nb, threads, 2, poll, [&](int b) {
+      const int j = b * nb, width = std::min(nb, n - j), rest = n - j - width;
+      steps::syrk("L", "N", width, k, 1.0, W.memptr() + j, n, 0.0, Y.colptr(j) + j, n);
+      if (rest > 0) {
+        steps::gemm("N", "T", rest, width, k, 1.0, W.memptr() + j + width, n, W.memptr() + j, n, 0.0,
+                    Y.colptr(j) + j + width, n);
+      }
+    });
+    return arma::symmatl(Y);
+  }
   for (int j = 0; j < n; j += nb) {
     const int width = std::min(nb, n - j), rest = n - j - width;
     steps::syrk("L", "N", width, k, 1.0, W.memptr() + j, n, 0.0, Y.colptr(j) + j, n);
@@ -166,7 +225,7 @@ inline void pivoted_qr(arma::mat& A, arma::podarray<int>& pivots, arma::vec& tau
 }
 
 // A = Q R (dgeqrf) or A = L Q (dgelqf) for the square A, in place.
-inline void blocked_qr(arma::mat& A, arma::vec& tau, bool lq, InterruptPoll& poll) {
+inline void blocked_qr(arma::mat& A, arma::vec& tau, bool lq, InterruptPoll& poll, int threads = 0) {
   const int n = int(A.n_rows), nb = steps::block;
   tau.set_size(A.n_rows);
   arma::mat t(nb, nb);
@@ -179,12 +238,21 @@ inline void blocked_qr(arma::mat& A, arma::vec& tau, bool lq, InterruptPoll& pol
       if (lq) {
         F77_NAME(dgelq2)(&width, &len, v, &n, tau.memptr() + i, work.memptr(), &info);
         steps::larft("R", len, width, v, n, tau.memptr() + i, t.memptr());
-        steps::larfb("R", "N", "R", rest, len, width, v, n, t.memptr(), v + width, n, work.memptr(), rest);
+        if (threads > 0) {
+          steps::larfb_panels("R", "N", "R", rest, len, width, v, n, t.memptr(), v + width, n, threads, poll);
+        } else {
+          steps::larfb("R", "N", "R", rest, len, width, v, n, t.memptr(), v + width, n, work.memptr(), rest);
+        }
       } else {
         F77_NAME(dgeqr2)(&len, &width, v, &n, tau.memptr() + i, work.memptr(), &info);
         steps::larft("C", len, width, v, n, tau.memptr() + i, t.memptr());
-        steps::larfb("L", "T", "C", len, rest, width, v, n, t.memptr(), A.colptr(i + width) + i, n, work.memptr(),
-                     rest);
+        if (threads > 0) {
+          steps::larfb_panels("L", "T", "C", len, rest, width, v, n, t.memptr(), A.colptr(i + width) + i, n, threads,
+                              poll);
+        } else {
+          steps::larfb("L", "T", "C", len, rest, width, v, n, t.memptr(), A.colptr(i + width) + i, n, work.memptr(),
+                       rest);
+        }
       }
       poll.check();
     }
@@ -201,7 +269,8 @@ inline void blocked_qr(arma::mat& A, arma::vec& tau, bool lq, InterruptPoll& pol
 }
 
 // C = Q' C, with Q from blocked_qr(A, tau, lq = true) (dormlq, "L", "T").
-inline void apply_lq_transposed(const arma::mat& A, const arma::vec& tau, arma::mat& C, InterruptPoll& poll) {
+inline void apply_lq_transposed(const arma::mat& A, const arma::vec& tau, arma::mat& C, InterruptPoll& poll,
+                                int threads = 0) {
   const int n = int(A.n_rows), cols = int(C.n_cols), nb = steps::block;
   arma::mat t(nb, nb);
   arma::vec work(std::size_t(cols) * nb);
@@ -209,7 +278,11 @@ inline void apply_lq_transposed(const arma::mat& A, const arma::vec& tau, arma::
     const int width = std::min(nb, n - i), len = n - i;
     const double* v = A.colptr(i) + i;
     steps::larft("R", len, width, v, n, tau.memptr() + i, t.memptr());
-    steps::larfb("L", "N", "R", len, cols, width, v, n, t.memptr(), C.colptr(0) + i, n, work.memptr(), cols);
+    if (threads > 0) {
+      steps::larfb_panels("L", "N", "R", len, cols, width, v, n, t.memptr(), C.colptr(0) + i, n, threads, poll);
+    } else {
+      steps::larfb("L", "N", "R", len, cols, width, v, n, t.memptr(), C.colptr(0) + i, n, work.memptr(), cols);
+    }
     poll.check();
   }
 }

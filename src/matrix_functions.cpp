@@ -11,6 +11,7 @@
 #include "own_scale.h"
 #include "root_route.h"
 #include "schur_guard.h"
+#include "thread_request.h"
 #include "zero_rows.h"
 
 extern "C" void veltrisan_csqrt(double* z);
@@ -62,12 +63,13 @@ attribute_visible arma::mat inverseMatrix(arma::mat X) {
 // [[Rcpp::export]]
 attribute_visible arma::cx_mat sqrtMatrix(arma::mat X) {
   const char* schur_failed = "sqrtmat(): schur decomposition failed";
+  const int threads = veltrisan::requested_threads();
   const veltrisan::ZeroRows zero_rows(X);
   const veltrisan::RootSteps steps(X);
   if (veltrisan::schur_bound_to_fail(X)) {
     throw std::runtime_error(schur_failed);
   }
-  arma::cx_mat root = steps.root(X);
+  arma::cx_mat root = steps.root(X, threads);
   if (root.is_empty() && !X.is_empty()) {
     throw std::runtime_error(schur_failed);
   }

@@ -113,7 +113,7 @@ public:
   }
 
   // The root of the X that the constructor left, by its route.
-  arma::cx_mat root(arma::mat& X) const { return route_root(X); }
+  arma::cx_mat root(arma::mat& X, int threads = 0) const { return route_root(X, threads); }
 
   // The root of the argument from the root of X.
   void undo(arma::cx_mat& root) const {
@@ -129,11 +129,11 @@ private:
     exponent_ += e;
   }
 
-  arma::cx_mat route_root(arma::mat& X) const {
+  arma::cx_mat route_root(arma::mat& X, int threads) const {
     switch (route_) {
     case RootRoute::graded: {
       arma::cx_mat root;
-      if (cholesky_jacobi_root(X, root)) return root;
+      if (cholesky_jacobi_root(X, root, threads)) return root;
       return ordered_root(X);
     }
     case RootRoute::schur:

@@ -276,3 +276,14 @@ not_positive_definite <- function(kind, n, decades, seed) {
     stop("unknown kind ", kind)
   )
 }
+
+# Y = D M D, D powers of two over 4 binades and M = 2 n I plus a symmetric
+# matrix of -2 to 2 (diagonally dominant, so Y is positive definite): S = Y Y
+# is exact in binary, its variances over 5 decades, and Y is its root.
+exact_graded_root <- function(n) {
+  set.seed(n)
+  m <- matrix(sample(-1:1, n^2, replace = TRUE), n)
+  m <- m + t(m) + 2 * n * diag(n)
+  d <- 2^-sample(0:4, n, replace = TRUE)
+  d * t(d * m)
+}

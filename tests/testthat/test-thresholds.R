@@ -210,13 +210,8 @@ test_that("the graded route's block steps at their edges: exact roots on each si
   # 5 decades: Y is S's root, to within 20 eps in units here, where the
   # eigen() root is 1e4 eps or more away.
   for (n in c(64, 65, 128, 129, 160, 161)) {
-    set.seed(n)
-    m <- matrix(sample(-1:1, n^2, replace = TRUE), n)
-    m <- m + t(m) + 2 * n * diag(n)
-    d <- 2^-sample(0:4, n, replace = TRUE)
-    y0 <- d * t(d * m)
-    s <- y0 %*% y0
-    y <- sqrtMatrix(s)
+    y0 <- exact_graded_root(n)
+    y <- sqrtMatrix(y0 %*% y0)
     label <- paste("order", n)
     expect_true(identical(y, t(y)) && all(Im(y) == 0), label = label)
     expect_lte(max(abs(Re(y) - y0) / sqrt(outer(diag(y0), diag(y0)))), 10 * n * eps, label = label)
