@@ -11,7 +11,7 @@ SYSTEM_DEPS = bash tools/system-deps.sh $@
 
 .PHONY: help deps deps-check document readme check-generated check-links install install-tarball test check demo clean \
 	sanitize sanitize-clang sanitize-libcxx fault-injection route-edges valgrind gctorture fuzz memfault soak reliability \
-	coverage deps-coverage deps-bench bench bench-residuals bench-quick bench-units perf-guard perf-guard-record perf-guard-toolchains warnings test-blas test-openblas \
+	coverage deps-coverage deps-bench bench bench-residuals bench-threads bench-quick bench-units perf-guard perf-guard-record perf-guard-toolchains warnings test-blas test-openblas \
 	compare-builds check-libcxx check-arm64 check-windows check-current-r check-debian13 platforms-record \
 	deps-site site site-test root-references
 
@@ -166,6 +166,9 @@ bench-quick: install deps-bench ## [ci] bench/run.sh on the smallest sizes, refe
 
 bench-units: install deps-bench ## the root's accuracy in each variable's own units on graded covariances and R's data sets, beside expm::sqrtm, eigen() and earlier builds, reference BLAS (bench/results/units/)
 	$(REFERENCE_BLAS) bash bench/units.sh
+
+bench-threads: install deps-bench ## the graded root with options(Veltrisan.threads) at every core beside the one-thread route and the eigen() root, REF, 1T and MT (bench/results/threads/)
+	bash bench/threads.sh
 
 bench-graded-scaling: install deps-bench ## the graded root up to n = 4000 beside the eigen() root and one-sided Jacobi in blocks, REF and 1T side by side, then MT (bench/results/graded-scaling/)
 	bash bench/graded-scaling.sh
