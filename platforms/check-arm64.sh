@@ -78,6 +78,15 @@ std=${cxx#* }
 rinclude=$(inside Rscript -e 'cat(R.home("include"))')
 # The compile lines of R CMD INSTALL, with the root's paths seen from the host.
 includes=(-I"$root$rinclude" -DNDEBUG -I"$root$(incl Rcpp)" -I"$root$(incl RcppArmadillo)")
+# And src/Makevars's own flags, as R CMD INSTALL adds them (OpenMP's among
+# them: without it the objects would be built without their threads).
+makevar() {
+  sed -n "s/^$1 = //p" src/Makevars | sed -e "s/\$(SHLIB_OPENMP_CXXFLAGS)/$(config SHLIB_OPENMP_CXXFLAGS)/" \
+    -e "s/\$(CXX_VISIBILITY)/$(config CXX_VISIBILITY)/" -e "s/\$(C_VISIBILITY)/$(config C_VISIBILITY)/"
+}
+cppflags="$cppflags $(makevar PKG_CPPFLAGS)"
+cxxflags="$cxxflags $(makevar PKG_CXXFLAGS)"
+cflags="$cflags $(makevar PKG_CFLAGS)"
 # shellcheck disable=SC2086
 for src in "$work"/src/*.cpp; do
   "$cross" $std "${includes[@]}" $cppflags $cxxpic $cxxflags -c "$src" -o "${src%.cpp}.o" &
