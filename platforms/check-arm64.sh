@@ -80,9 +80,15 @@ rinclude=$(inside Rscript -e 'cat(R.home("include"))')
 includes=(-I"$root$rinclude" -DNDEBUG -I"$root$(incl Rcpp)" -I"$root$(incl RcppArmadillo)")
 # And src/Makevars's own flags, as R CMD INSTALL adds them (OpenMP's among
 # them: without it the objects would be built without their threads).
+makeconf() {
+  inside Rscript -e 'm <- readLines(file.path(R.home("etc"), "Makeconf"))
+    cat(sub("^[A-Z_]+ *= *", "", grep(paste0("^", commandArgs(TRUE), " *="), m, value = TRUE)[1]))' "$1"
+}
 makevar() {
-  sed -n "s/^$1 = //p" src/Makevars | sed -e "s/\$(SHLIB_OPENMP_CXXFLAGS)/$(config SHLIB_OPENMP_CXXFLAGS)/" \
-    -e "s/\$(CXX_VISIBILITY)/$(config CXX_VISIBILITY)/" -e "s/\$(C_VISIBILITY)/$(config C_VISIBILITY)/"
+  local value
+  value=$(sed -n "s/^$1 = //p" src/Makevars)
+  for v in SHLIB_OPENMP_CXXFLAGS CXX_VISIBILITY C_VISIBILITY; do value=${value//\$($v)/$(makeconf $v)}; done
+  echo "$value"
 }
 cppflags="$cppflags $(makevar PKG_CPPFLAGS)"
 cxxflags="$cxxflags $(makevar PKG_CXXFLAGS)"
