@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <stdexcept>
 #ifdef _OPENMP
 #include <omp.h>
@@ -66,7 +67,7 @@ inline int requested_threads() {
   threads = 0;
 #endif
   const char* limit = std::getenv("_R_CHECK_LIMIT_CORES_");
-  if (limit != nullptr && *limit != '\0' && std::strcmp(limit, "false") != 0 && std::strcmp(limit, "FALSE") != 0) {
+  if (limit != nullptr && *limit != '\0' && strcasecmp(limit, "false") != 0) {
     threads = std::min(threads, 2);
   }
   return threads;

@@ -34,3 +34,7 @@ rss_meaningless <- function() {
   nzchar(Sys.getenv("VELTRISAN_SANITIZED")) || nzchar(Sys.getenv("VELTRISAN_VALGRIND")) ||
     !file.exists("/proc/self/status")
 }
+
+# Whether the suite runs under an emulator (platforms/check-arm64.sh sets
+# VELTRISAN_EMULATOR): everything takes tens of times longer there.
+emulated <- function() nzchar(Sys.getenv("VELTRISAN_EMULATOR"))

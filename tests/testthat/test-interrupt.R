@@ -43,3 +43,32 @@ test_that("a user interrupt ends a long graded root within a second, and the nex
   expect_true(all(vapply(calls[1:5], `[[`, logical(1), "interrupted")))
   expect_identical(sqrtMatrix(s), root)
 })
+
+test_that("with threads, a user interrupt ends the pairs and panels within a second too", {
+  skip_on_cran()
+  skip_on_os("windows")
+  skip_if(rss_meaningless() || emulated(),
+          "times and resident size say nothing under emulation, a leak checker or a sanitizer")
+  skip_if(!sigint_reaches_r(), "this process ignores SIGINT, as a background job does")
+  old <- options(Veltrisan.threads = 2)
+  on.exit(options(old))
+  s <- structured_covariance("ar_0.9", 1200, 8, seed = 66)
+  seconds <- system.time(root <- sqrtMatrix(s))[["elapsed"]]
+  # At 2 threads on the reference BLAS, the serial Cholesky and pivoted QR
+  # take the first 16 % of a call, the threaded panels of the LQ and QR
+  # factorisations to 26 %, the pairs to 87 %, Q' W and W W' the rest: a
+  # signal in each. The last may find its call ended.
+  delays <- seconds * c(0.2, 0.5, 0.9)
+  calls <- lapply(delays, function(d) interrupted_call(function() sqrtMatrix(s), d))
+  for (k in seq_along(delays)) {
+    call <- calls[[k]]
+    label <- sprintf("signal %.2f s into a call of %.2f s", delays[k], seconds)
+    if (k < length(delays)) expect_true(call$interrupted, label = label)
+    if (call$interrupted) {
+      expect_lt(call$latency, 1, label = label)
+    } else {
+      expect_lt(call$ended, 1, label = paste(label, "(not interrupted), end of the call after it"))
+    }
+  }
+  expect_identical(sqrtMatrix(s), root)
+})
