@@ -61,13 +61,6 @@ namespace veltrisan {
 // (interruptible_steps.h): the same bits at every thread count.
 inline bool cholesky_jacobi_root(const arma::mat& X, arma::cx_mat& root, int threads = 0) {
   const arma::uword n = X.n_rows;
-  // With threads, the BLAS at one thread for the whole call; where it
-  // cannot be held so, the one-thread sweeps.
-  std::unique_ptr<BlasAtOneThread> blas;
-  if (threads > 0) {
-    blas.reset(new BlasAtOneThread);
-    if (!blas->held()) threads = 0;
-  }
   arma::mat R = arma::trimatu(X);
   InterruptPoll poll;
   if (!blocked_cholesky(R, poll)) return false;
@@ -77,6 +70,15 @@ inline bool cholesky_jacobi_root(const arma::mat& X, arma::cx_mat& root, int thr
   R = arma::trimatu(R);
   pivoted_qr(R, pivots, tau, poll);
   R = arma::trimatu(R);
+  // The Cholesky factor and the pivoted QR run in this thread alone, in
+  // the BLAS's own threads where it has them. With threads, the BLAS at one
+  // thread from here to the end of the call; where it cannot be held so,
+  // the one-thread sweeps.
+  std::unique_ptr<BlasAtOneThread> blas;
+  if (threads > 0) {
+    blas.reset(new BlasAtOneThread);
+    if (!blas->held()) threads = 0;
+  }
   blocked_qr(R, tau, true, poll, threads);
   arma::mat F = arma::trimatl(R);
   arma::vec tau2;

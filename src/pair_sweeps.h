@@ -17,10 +17,13 @@
 // skips every pair; false where 30 sweeps did not.
 //
 // A pair's work is the same sequence of single-threaded BLAS and LAPACK
-// calls on the same numbers whatever thread runs it, so F's bits are the
-// same for every k (the BLAS is held at one thread for the call,
-// blas_threads.h). The pairs of a round run k at a time, and between each k
-// R's main thread, the only one that calls R, checks for an interrupt.
+// calls on the same numbers whatever thread runs it (the BLAS is held at
+// one thread meanwhile, blas_threads.h). The pairs do not wait for their
+// round to end, only for the pairs before them on their two blocks, so
+// that k threads keep busy where a round has fewer than k pairs or not a
+// multiple of k; each block still sees its rotations in the sweep's order,
+// and F's bits are the same for every k. R's main thread, the only one that
+// calls R, runs pairs too and checks for an interrupt between them.
 
 #ifndef VELTRISAN_PAIR_SWEEPS_H
 #define VELTRISAN_PAIR_SWEEPS_H
@@ -30,9 +33,17 @@
 #include "interruptible_steps.h"
 #include <R_ext/RS.h>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <thread>
 #include <vector>
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 
 extern "C" void F77_NAME(dgesvj)(const char* joba, const char* jobu, const char* jobv, const int* m, const int* n,
                                  double* a, const int* lda, double* sva, const int* mv, double* v, const int* ldv,
@@ -60,23 +71,26 @@ public:
     const int blocks = int(starts_.size()) - 1;
     // Round-robin: positions 0..even-1 (a last empty position where the
     // count is odd), position 0 fixed, the others turning by one a round.
+    // A sweep's pairs in that order, each with the pairs before it on its
+    // two blocks.
     const int even = blocks + (blocks % 2);
-    std::vector<int> order(even);
+    std::vector<int> order(even), last(blocks, -1);
     for (int p = 0; p < even; ++p) order[p] = p;
-    for (sweeps_ = 1; sweeps_ <= 30; ++sweeps_) {
-      bool rotated_any = false;
-      for (int round = 0; round < even - 1; ++round) {
-        std::vector<std::pair<int, int>> pairs;
-        for (int p = 0; p < even / 2; ++p) {
-          const int a = order[p], b = order[even - 1 - p];
-          if (a < blocks && b < blocks) pairs.emplace_back(std::min(a, b), std::max(a, b));
+    std::vector<Pair> pairs;
+    for (int round = 0; round < even - 1; ++round) {
+      for (int p = 0; p < even / 2; ++p) {
+        const int a = std::min(order[p], order[even - 1 - p]), b = std::max(order[p], order[even - 1 - p]);
+        if (b < blocks) {
+          pairs.push_back({a, b, last[a], last[b]});
+          last[a] = last[b] = int(pairs.size()) - 1;
         }
-        const int done = run_pairs(pairs);
-        if (done < 0) return false;
-        rotated_any = rotated_any || done > 0;
-        std::rotate(order.begin() + 1, order.end() - 1, order.end());
       }
-      if (!rotated_any) return true;
+      std::rotate(order.begin() + 1, order.end() - 1, order.end());
+    }
+    for (sweeps_ = 1; sweeps_ <= 30; ++sweeps_) {
+      const int rotated = sweep(pairs);
+      if (rotated < 0) return false;
+      if (rotated == 0) return true;
     }
     return false;
   }
@@ -84,24 +98,70 @@ public:
   int sweeps() const { return sweeps_; }
 
 private:
-  // The pairs of one round across the threads, an interrupt check after
-  // each group of them; the number rotated, or -1 where one could not be.
-  int run_pairs(const std::vector<std::pair<int, int>>& pairs) {
+  struct Pair {
+    int a, b;            // blocks a < b
+    int after_a, after_b;  // the sweep's pairs before it on a and on b, or -1
+  };
+
+  // One sweep: its pairs taken in order by up to k threads, each run once
+  // the pairs before it on its blocks are done, so that every block sees
+  // the same rotations in the same order at every k. R's main thread, one
+  // of them, checks for an interrupt every 20 ms of its own (between its
+  // pairs and while it waits); on one, the others take no more pairs and
+  // the interrupt goes on from here. The number of pairs rotated, or -1
+  // where one could not be.
+  int sweep(const std::vector<Pair>& pairs) {
     const int count = int(pairs.size());
-    std::vector<int> outcome(count, 0);
-    // About a tenth of a second of work per thread between checks on the
-    // reference BLAS: a pair costs about 4 m w^2 flops.
-    const double m = double(F_.n_rows), w = 128.0;
-    const int per_thread = std::max(1, int(2e8 / (4.0 * m * w * w)));
-    steps::in_groups(count, threads_, per_thread, poll_,
-                     [&](int p) { outcome[p] = rotate_pair(pairs[p].first, pairs[p].second); });
+    std::unique_ptr<std::atomic<int>[]> outcome(new std::atomic<int>[count]);
+    for (int i = 0; i < count; ++i) outcome[i].store(pending, std::memory_order_relaxed);
+    std::atomic<int> next(0);
+    std::atomic<bool> stop(false);
+    std::exception_ptr interrupt;
+    auto checked = std::chrono::steady_clock::now();
+    const auto poll = [&] {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - checked < std::chrono::milliseconds(20)) return;
+      checked = now;
+      try {
+        poll_.check();
+      } catch (...) {
+        interrupt = std::current_exception();
+        stop = true;
+      }
+    };
+    const auto ready = [&](int i) { return i < 0 || outcome[i].load(std::memory_order_acquire) != pending; };
+#ifdef _OPENMP
+#pragma omp parallel num_threads(threads_) if (threads_ > 1)
+#endif
+    {
+      bool main_thread = true;
+#ifdef _OPENMP
+      main_thread = omp_get_thread_num() == 0;
+#endif
+      for (int i = next++; i < count && !stop; i = next++) {
+        const Pair& pair = pairs[i];
+        while (!stop && !(ready(pair.after_a) && ready(pair.after_b))) {
+          if (main_thread) poll();
+          std::this_thread::yield();
+        }
+        if (stop) break;
+        const int r = rotate_pair(pair.a, pair.b);
+        outcome[i].store(r, std::memory_order_release);
+        if (r < 0) stop = true;
+        if (main_thread) poll();
+      }
+    }
+    if (interrupt) std::rethrow_exception(interrupt);
     int rotated = 0;
-    for (int r : outcome) {
+    for (int i = 0; i < count; ++i) {
+      const int r = outcome[i].load(std::memory_order_relaxed);
       if (r < 0) return -1;
       rotated += r;
     }
     return rotated;
   }
+
+  static constexpr int pending = 2;
 
   // Blocks a < b: 1 where rotated, 0 where already orthogonal, -1 where the
   // pair could not be rotated. Runs on any thread: no R, no exception out.
