@@ -7,14 +7,16 @@
 #
 # Usage: Rscript bench/threads.R LABEL OUTFILE
 #   THREADS_N (comma list of sizes, default 1000,2000), THREADS_ROUNDS
-#   (default 5) and THREADS_K (default: the cores R sees). The BLAS is
+#   (default 5; from n = 2000, THREADS_LARGE_ROUNDS, default 3) and
+#   THREADS_K (default: the cores R sees). The BLAS is
 #   whatever R loads (bench/threads.sh runs the benchmark's
 #   configurations).
 library(Veltrisan)
 args <- commandArgs(trailingOnly = TRUE)
 if (length(args) != 2) stop("usage: Rscript bench/threads.R LABEL OUTFILE")
 sizes <- as.numeric(strsplit(Sys.getenv("THREADS_N", "1000,2000"), ",")[[1]])
-rounds <- as.integer(Sys.getenv("THREADS_ROUNDS", "5"))
+rounds_below_2000 <- as.integer(Sys.getenv("THREADS_ROUNDS", "5"))
+rounds_from_2000 <- as.integer(Sys.getenv("THREADS_LARGE_ROUNDS", "3"))
 k <- as.integer(Sys.getenv("THREADS_K", parallel::detectCores()))
 source(file.path("tests", "testthat", "helper-route-matrices.R"))
 source(file.path("bench", "peers.R"))
@@ -37,6 +39,7 @@ for (kind in c("graded", "ar1")) {
       unset = function() with_threads(NULL, sqrtMatrix(a)),
       eigen = function() eigen_root_clamped(a)
     )
+    rounds <- if (n >= 2000) rounds_from_2000 else rounds_below_2000
     times <- matrix(NA_real_, rounds, 3, dimnames = list(NULL, names(calls)))
     for (r in seq_len(rounds)) {
       for (name in sample(names(calls))) times[r, name] <- seconds(calls[[name]])
