@@ -43,13 +43,14 @@
 #'     `options(Veltrisan.threads = k)`, read at each call, runs the root of
 #'     a covariance in mixed units in up to `k` threads (one-sided Jacobi on
 #'     pairs of column blocks, the factorisations' updates in panels), with
-#'     the BLAS held at one thread meanwhile; unset (`NULL`, the default),
-#'     the one-thread route above. The result is the same, bit for bit, at
-#'     every `k` and in [parallel::mclapply()] children (which run in one
-#'     thread), as accurate in units as the one-thread root (the tests hold
-#'     the two within `2e-14` of each other). `k` is
-#'     lowered to `OMP_THREAD_LIMIT`, and to 2 under R CMD check's core
-#'     limit. The option does nothing in a build without OpenMP (on
+#'     the BLAS held at one thread meanwhile (the Cholesky factorisation and
+#'     pivoted QR before them keep a threaded BLAS's own threads); unset
+#'     (`NULL`, the default), the one-thread route above. The result is the
+#'     same, bit for bit, at every `k` and in [parallel::mclapply()]
+#'     children (which run in one thread), as accurate in units as the
+#'     one-thread root (the tests hold the two within `2e-14` of each
+#'     other). `k` is lowered to `OMP_THREAD_LIMIT`, and to 2 under R CMD
+#'     check's core limit. The option does nothing in a build without OpenMP (on
 #'     Windows) and where the BLAS may run threads of its own that cannot be
 #'     held at one (OpenBLAS, MKL and BLIS with its thread calls can; the
 #'     reference BLAS, ATLAS's serial one and BLIS at one thread run none).
