@@ -56,8 +56,9 @@ test_that("with threads, a user interrupt ends the pairs and panels within a sec
   seconds <- system.time(root <- sqrtMatrix(s))[["elapsed"]]
   # At 2 threads on the reference BLAS, the serial Cholesky and pivoted QR
   # take the first 16 % of a call, the threaded panels of the LQ and QR
-  # factorisations to 26 %, the pairs to 87 %, Q' W and W W' the rest: a
-  # signal in each. The last may find its call ended.
+  # factorisations to 27 %, the pairs to 83 %, Q' W to 92 % and W W' the
+  # rest: signals in the LQ's panels, the pairs and Q' W. The last may find
+  # its call ended.
   delays <- seconds * c(0.2, 0.5, 0.9)
   calls <- lapply(delays, function(d) interrupted_call(function() sqrtMatrix(s), d))
   for (k in seq_along(delays)) {
