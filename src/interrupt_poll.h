@@ -30,6 +30,14 @@ public:
     Rcpp::checkUserInterrupt();
   }
 
+  // Whether an interrupt is pending, without unwinding, for a loop that
+  // must first leave a parallel region; it then calls interrupted(). As
+  // Rcpp::checkUserInterrupt() asks R, on R's main thread only.
+  bool pending() { return R_ToplevelExec(Rcpp::internal::checkInterruptFn, nullptr) == FALSE; }
+
+  // Ends the call in R's interrupt condition, as check() does.
+  [[noreturn]] void interrupted() { throw Rcpp::internal::InterruptedException(); }
+
 private:
   double every_;
   double done_ = 0.0;

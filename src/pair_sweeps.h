@@ -36,7 +36,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <exception>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -116,18 +115,13 @@ private:
     for (int i = 0; i < count; ++i) outcome[i].store(pending, std::memory_order_relaxed);
     std::atomic<int> next(0);
     std::atomic<bool> stop(false);
-    std::exception_ptr interrupt;
+    bool interrupted = false;
     auto checked = std::chrono::steady_clock::now();
     const auto poll = [&] {
       const auto now = std::chrono::steady_clock::now();
       if (now - checked < std::chrono::milliseconds(20)) return;
       checked = now;
-      try {
-        poll_.check();
-      } catch (...) {
-        interrupt = std::current_exception();
-        stop = true;
-      }
+      if (poll_.pending()) interrupted = stop = true;
     };
     const auto ready = [&](int i) { return i < 0 || outcome[i].load(std::memory_order_acquire) != pending; };
 #ifdef _OPENMP
@@ -151,7 +145,7 @@ private:
         if (main_thread) poll();
       }
     }
-    if (interrupt) std::rethrow_exception(interrupt);
+    if (interrupted) poll_.interrupted();
     int rotated = 0;
     for (int i = 0; i < count; ++i) {
       const int r = outcome[i].load(std::memory_order_relaxed);
