@@ -33,12 +33,15 @@ public:
   // Whether an interrupt is pending, without unwinding, for a loop that
   // must first leave a parallel region; it then calls interrupted(). As
   // Rcpp::checkUserInterrupt() asks R, on R's main thread only.
-  bool pending() { return R_ToplevelExec(Rcpp::internal::checkInterruptFn, nullptr) == FALSE; }
+  bool pending() { return R_ToplevelExec(ask_r, nullptr) == FALSE; }
 
   // Ends the call in R's interrupt condition, as check() does.
   [[noreturn]] void interrupted() { throw Rcpp::internal::InterruptedException(); }
 
 private:
+  // Jumps out where an interrupt is pending: R_ToplevelExec catches it.
+  static void ask_r(void*) { R_CheckUserInterrupt(); }
+
   double every_;
   double done_ = 0.0;
 };
